@@ -1,0 +1,34 @@
+#include "program_error.hpp"
+
+#include "platform.hpp"
+
+#include <cstring>
+#include <new>
+
+namespace stddev {
+
+void throw_io_error(const char* what, int err) {
+    throw io_error(std::string(what) + ": " + std::strerror(err));
+}
+
+int run_guarded(const char* program, const std::function<void()>& body) noexcept {
+    auto report = [program](const char* message) {
+        platform::write_error_line(std::string(program) + ": " + message);
+    };
+    try {
+        body();
+        return exit_ok;
+    } catch (const usage_error& e) {
+        report(e.what());
+        return exit_usage;
+    } catch (const std::bad_alloc&) {
+        report("out of memory");
+    } catch (const std::exception& e) {
+        report(e.what());
+    } catch (...) {
+        report("unknown failure");
+    }
+    return exit_failure;
+}
+
+}  // namespace stddev

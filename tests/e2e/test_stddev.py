@@ -1,0 +1,590 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the stddev executable.
+
+The program runs as a child process with standard input on a pipe, on a
+regular file or on a pseudo-terminal; its standard output, standard error and
+exit status are compared byte for byte with what an independent model of the
+computation (plain Python doubles, "%.6f") predicts.
+
+    python3 test_stddev.py --stddev PATH [--runner CMD] [--crlf] [--no-pty]
+                           [unittest options and test names]
+"""
+
+import argparse
+import errno
+import math
+import os
+import random
+import select
+import shlex
+import subprocess
+import sys
+import tempfile
+import time
+import unicodedata
+import unittest
+
+try:
+    import termios
+except ImportError:  # not a POSIX host: only the batch tests can run
+    termios = None
+
+TIMEOUT = 10.0  # seconds; a hang must fail, never block the suite
+
+STDDEV = None   # path of the executable under test
+RUNNER = []     # command prefix, e.g. ["wine"]
+CRLF = False    # the program ends its output lines with "\r\n"
+NO_PTY = False  # skip everything that needs a pseudo-terminal
+
+TOO_FEW = "At least 2 numbers are required to calculate the standard deviation."
+OUT_OF_RANGE = b"stddev: Numerical result out of range\n"
+WRITE_ERROR = b"stddev: write error: "
+
+
+def command():
+    return RUNNER + [STDDEV]
+
+
+def nl(data):
+    """Expected output bytes in the line-end convention of the build."""
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    return data.replace(b"\n", b"\r\n") if CRLF else data
+
+
+def enc(data):
+    return data.encode("utf-8") if isinstance(data, str) else data
+
+
+# ---------------------------------------------------------------------------
+# The oracle: the two-pass sample standard deviation, one IEEE double
+# operation per step, in input order.
+
+class Overflow(Exception):
+    """A finite deviation whose square is beyond the range of doubles."""
+
+
+def to_float(token):
+    """Value of a token already known to be a number: digits of any script
+    mapped to ASCII, digit-group underscores removed."""
+    ascii_text = "".join(
+        str(unicodedata.decimal(c)) if unicodedata.category(c) == "Nd" else c
+        for c in token)
+    return float(ascii_text.replace("_", ""))
+
+
+def result_text(values):
+    """The line the program prints for one list of values (no line end)."""
+    n = len(values)
+    if n < 2:
+        return TOO_FEW
+    total = 0.0
+    for x in values:
+        total = total + x
+    mean = total / n
+    ss = 0.0
+    for x in values:
+        d = x - mean
+        sq = d * d
+        if math.isinf(sq) and math.isfinite(d):
+            raise Overflow()
+        ss = ss + sq
+    var = ss / (n - 1)
+    r = math.sqrt(var)
+    if math.isnan(r):
+        return "nan"
+    return "%.6f" % r
+
+
+def batch_expectation(values):
+    """(status, stdout, stderr) of a batch run over these values."""
+    try:
+        line = result_text(values)
+    except Overflow:
+        return (1, b"", nl(OUT_OF_RANGE))
+    return (0, nl(line + "\n"), b"")
+
+
+def line_of(values):
+    return result_text(values) + "\n"
+
+
+# ---------------------------------------------------------------------------
+# Running the program.
+
+class Run:
+    def __init__(self, status, stdout, stderr, terminal=b""):
+        self.status = status
+        self.stdout = stdout
+        self.stderr = stderr
+        self.terminal = terminal  # what the program wrote to the pty
+
+    def triple(self):
+        return (self.status, self.stdout, self.stderr)
+
+
+class TimedOut(Exception):
+    pass
+
+
+def run_batch(data, via="pipe", env=None, stdout=subprocess.PIPE,
+              preexec_fn=None):
+    """Runs the program with `data` on standard input, fed through a pipe or
+    from a regular file."""
+    data = enc(data)
+    kwargs = dict(stdout=stdout, stderr=subprocess.PIPE, env=env,
+                  preexec_fn=preexec_fn)
+    try:
+        if via == "pipe":
+            proc = subprocess.run(command(), input=data, timeout=TIMEOUT,
+                                  **kwargs)
+        elif via == "file":
+            with tempfile.TemporaryFile() as f:
+                f.write(data)
+                f.seek(0)
+                proc = subprocess.run(command(), stdin=f, timeout=TIMEOUT,
+                                      **kwargs)
+        else:
+            raise ValueError(via)
+    except subprocess.TimeoutExpired as e:
+        raise TimedOut("no exit within %g s (stdout %r, stderr %r)"
+                       % (TIMEOUT, e.stdout, e.stderr)) from None
+    return Run(proc.returncode, proc.stdout if proc.stdout is not None
+               else b"", proc.stderr)
+
+
+def run_terminal(data, stdout_on_terminal=False):
+    """Runs the program with standard input on a pseudo-terminal in canonical
+    mode, without echo, without input or output translation of line ends, so
+    that bytes pass unchanged both ways. Standard error is always a pipe;
+    standard output is the terminal or a pipe. What the program writes to the
+    terminal is read back from the master side."""
+    master, slave = os.openpty()
+    try:
+        attrs = termios.tcgetattr(slave)
+        attrs[0] &= ~(termios.ICRNL | termios.INLCR | termios.IGNCR)
+        attrs[1] &= ~termios.ONLCR
+        attrs[3] &= ~(termios.ECHO | termios.ECHONL)
+        attrs[3] |= termios.ICANON
+        termios.tcsetattr(slave, termios.TCSANOW, attrs)
+        proc = subprocess.Popen(
+            command(), stdin=slave,
+            stdout=slave if stdout_on_terminal else subprocess.PIPE,
+            stderr=subprocess.PIPE, start_new_session=True)
+    except BaseException:
+        os.close(master)
+        raise
+    finally:
+        os.close(slave)
+
+    streams = {proc.stderr.fileno(): "stderr"}
+    if proc.stdout is not None:
+        streams[proc.stdout.fileno()] = "stdout"
+    if stdout_on_terminal:
+        streams[master] = "terminal"
+    got = {name: b"" for name in ("stdout", "stderr", "terminal")}
+    deadline = time.monotonic() + TIMEOUT
+    try:
+        # Canonical mode hands the input to the reader one line at a time,
+        # so writing it all up front is the same as typing it.
+        data = enc(data)
+        while data:
+            data = data[os.write(master, data):]
+
+        open_fds = list(streams)
+        while open_fds:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise TimedOut("no exit within %g s (got %r)" % (TIMEOUT, got))
+            ready, _, _ = select.select(open_fds, [], [], min(left, 0.1))
+            for fd in ready:
+                try:
+                    piece = os.read(fd, 65536)
+                except OSError as e:
+                    # The master reports EIO once every slave descriptor has
+                    # been closed, i.e. the program has exited.
+                    if fd != master or e.errno != errno.EIO:
+                        raise
+                    piece = b""
+                if piece:
+                    got[streams[fd]] += piece
+                else:
+                    open_fds.remove(fd)
+        try:
+            status = proc.wait(timeout=max(deadline - time.monotonic(), 0.1))
+        except subprocess.TimeoutExpired:
+            raise TimedOut("no exit within %g s (got %r)"
+                           % (TIMEOUT, got)) from None
+    except BaseException:
+        proc.kill()
+        proc.wait()
+        raise
+    finally:
+        for stream in (proc.stdout, proc.stderr):
+            if stream is not None:
+                stream.close()
+        os.close(master)
+    return Run(status, got["stdout"], got["stderr"], got["terminal"])
+
+
+class ProgramTest(unittest.TestCase):
+    maxDiff = None
+
+    def batch(self, data, **kwargs):
+        try:
+            return run_batch(data, **kwargs)
+        except TimedOut as e:
+            self.fail(str(e))
+
+    def terminal(self, data, **kwargs):
+        try:
+            return run_terminal(data, **kwargs)
+        except TimedOut as e:
+            self.fail(str(e))
+
+
+# ---------------------------------------------------------------------------
+# Batch mode.
+
+BOTH = ("pipe", "file")
+
+
+class BatchTest(ProgramTest):
+
+    def check_values(self, data, values, vias=BOTH):
+        expected = batch_expectation(values)
+        for via in vias:
+            with self.subTest(input=data, via=via):
+                self.assertEqual(self.batch(data, via=via).triple(), expected)
+
+    def test_known_results(self):
+        # Fixed texts, so that the oracle itself is pinned down as well.
+        cases = [
+            ("1 3", "1.414214"),
+            ("1 2", "0.707107"),
+            ("1000000004 1000000007 1000000013 1000000016", "5.477226"),
+            ("5 5", "0.000000"),
+            ("1 inf", "nan"),
+            ("1e999 1", "nan"),
+            ("", TOO_FEW),
+            ("exit", TOO_FEW),
+        ]
+        for data, text in cases:
+            values = [to_float(t) for t in data.split() if t != "exit"]
+            self.assertEqual(result_text(values), text)
+            for via in BOTH:
+                with self.subTest(input=data, via=via):
+                    self.assertEqual(self.batch(data, via=via).triple(),
+                                     (0, nl(text + "\n"), b""))
+
+    def test_results(self):
+        cases = [
+            ("7", [7.0]),
+            ("1 x 2", [1.0, 2.0]),
+            ("exit 1 3 exit", [1.0, 3.0]),
+            ("0.1 0.2 0.3 0.4", [0.1, 0.2, 0.3, 0.4]),
+            ("-5 -5", [-5.0, -5.0]),
+            ("nan 1", [math.nan, 1.0]),
+            # A NaN with its sign bit set still prints without a sign.
+            ("-nan 1", [-math.nan, 1.0]),
+            ("1 -inf", [1.0, -math.inf]),
+            ("-inf -inf", [-math.inf, -math.inf]),
+            ("inf inf", [math.inf, math.inf]),
+            # Each square fits, their sum does not.
+            ("1.3e154 -1.3e154", [1.3e154, -1.3e154]),
+            # Total overflows to an infinite mean, every deviation is -inf.
+            ("1e308 1e308", [1e308, 1e308]),
+            # Large results print every integer digit.
+            ("0 1e20", [0.0, 1e20]),
+            ("-1e150 1e150", [-1e150, 1e150]),
+            # Exact halves of the sixth decimal round to even: 1/128, 3/128.
+            ("-0.0078125 0 0.0078125", [-0.0078125, 0.0, 0.0078125]),
+            ("-0.0234375 0 0.0234375", [-0.0234375, 0.0, 0.0234375]),
+            # Decimal-looking halves are not halves in binary.
+            ("-0.0000005 0 0.0000005", [-5e-7, 0.0, 5e-7]),
+            ("-1.0000005 0 1.0000005", [-1.0000005, 0.0, 1.0000005]),
+            ("-2.5e-6 0 2.5e-6", [-2.5e-6, 0.0, 2.5e-6]),
+            ("1e-300 2e-300", [1e-300, 2e-300]),
+        ]
+        for data, values in cases:
+            self.check_values(data, values)
+
+    def test_overflow_of_a_square(self):
+        cases = [
+            ("1e200 0", [1e200, 0.0]),
+            ("0 -1e200", [0.0, -1e200]),
+            ("1 2 3 1e300", [1.0, 2.0, 3.0, 1e300]),
+        ]
+        for data, values in cases:
+            self.assertRaises(Overflow, result_text, values)
+            self.check_values(data, values)
+        # The same magnitudes without a large deviation are fine.
+        self.check_values("1e200 1e200", [1e200, 1e200])
+
+    def test_lines_are_pooled(self):
+        cases = [
+            ("1\n3\n", [1, 3]),
+            ("1\n3", [1, 3]),
+            ("\n\n1\n\n\n3\n\n", [1, 3]),
+            ("1\r\n3\r\n", [1, 3]),
+            ("1\r3\r", [1, 3]),
+            ("1\r\n\r\n2\r\r3\n\n4\r\n", [1, 2, 3, 4]),
+            ("  1  \n\t3\t\n", [1, 3]),
+            ("1 a\nb 3\nexit\n", [1, 3]),
+            ("1 2\n3 4\n5 6\n", [1, 2, 3, 4, 5, 6]),
+        ]
+        for data, values in cases:
+            self.check_values(data, [float(v) for v in values])
+
+    def test_unicode_whitespace_separates(self):
+        separators = [
+            "\t", "\v", "\f", "\x1c", "\x1d", "\x1e", "\x1f",
+            "\u0085", "\u00a0", "\u1680", "\u2000", "\u2007", "\u200a",
+            "\u2028", "\u2029", "\u202f", "\u205f", "\u3000",
+        ]
+        for sep in separators:
+            self.check_values("1" + sep + "3", [1.0, 3.0], vias=("pipe",))
+        # Format characters are not whitespace: one token, not a number.
+        for joiner in ["\u200b", "\u2060", "\ufeff"]:
+            self.check_values("1" + joiner + "3", [], vias=("pipe",))
+            self.check_values("1 5" + joiner + " 3", [1.0, 3.0],
+                              vias=("pipe",))
+
+    def test_byte_order_mark(self):
+        cases = [
+            ("\ufeff1 3", [1.0, 3.0]),
+            ("\ufeff\n1\n3\n", [1.0, 3.0]),
+            # Only the very first one is a byte order mark.
+            ("\ufeff\ufeff1 3 5", [3.0, 5.0]),
+            ("1 \ufeff3 5", [1.0, 5.0]),
+            ("1 3\ufeff 5", [1.0, 5.0]),
+            (" \ufeff1 3 5", [3.0, 5.0]),
+        ]
+        for data, values in cases:
+            self.check_values(data, values)
+
+    def test_invalid_utf8_spoils_only_its_token(self):
+        cases = [
+            (b"1 \xe2\x80 2 3", [1.0, 2.0, 3.0]),
+            (b"1\xff 2 3", [2.0, 3.0]),
+            (b"1 \xff2 3", [1.0, 3.0]),
+            (b"1 \xe2\x80\n2 3", [1.0, 2.0, 3.0]),
+            (b"1 \xe2\x802 3 5", [1.0, 3.0, 5.0]),
+            (b"1 \xc0\xaf 2 3", [1.0, 2.0, 3.0]),      # overlong "/"
+            (b"1 \xed\xa0\x80 2 3", [1.0, 2.0, 3.0]),  # surrogate
+            (b"1 \xf0\x9f 2 3", [1.0, 2.0, 3.0]),      # truncated 4-byte
+            (b"\x80 1 3", [1.0, 3.0]),
+            (b"1 3 \xe2", [1.0, 3.0]),
+        ]
+        for data, values in cases:
+            self.check_values(data, values)
+
+    def test_digits_of_other_scripts(self):
+        cases = [
+            ("\u0661 \u0663", [1.0, 3.0]),          # Arabic-Indic
+            ("\uff11 \uff13", [1.0, 3.0]),          # fullwidth
+            ("\u0967\u0966 \u0968\u0966", [10.0, 20.0]),  # Devanagari
+            ("\uff11\uff10\uff10 1", [100.0, 1.0]),
+        ]
+        for data, values in cases:
+            self.check_values(data, values)
+
+    def test_grammar(self):
+        # Each token sits between 0 and 10: the result tells whether it was
+        # read as a number, and if so, as which one.
+        numbers = [
+            "1_000", ".5", "5.", "+7", "-7", "2E3", "2e+3", "2e-3", "2E03",
+            "INF", "inf", "-Infinity", "+infinity", "iNfInItY", "NaN", "nan",
+            "-nan", "+NAN", "0", "-0", "007", "00.0500", "+.5", "-5.",
+            "5.e1", ".5e1", "1_0.2_5e1_0", "1_2_3", "9_9.9_9",
+            "1e999", "-1e999", "1e-999",
+            "2.4703282292062328e-324", "2.4703282292062327e-324",
+            "1.7976931348623157e308", "1.7976931348623159e308",
+            "\u0661\u0660", "1\u0660", "\u0661.\u0665", "\uff15e\uff11",
+            "\u0661_\u0660",
+        ]
+        not_numbers = [
+            "0x10", "0X1p3", "0b101", "1,5", "1,000", "1d", "1f", "5%",
+            "$5", "1/2", "nan(1)", "nan()", "nan1", "+-1", "-+1", "--1",
+            "++1", "e5", "E5", "1e", "1e+", "1e-", "1E+-1", ".", "+", "-",
+            "+.", ".e1", "_1", "1_", "1__0", "1_.5", "1._5", "1_e5",
+            "1e_5", "1e5_", "_", "1.5.2", "1..5", "1e5.5", "1e5e5",
+            "in", "infinit", "infinityy", "infs", "nana", "i_nf", "-inf_",
+            "\uff0b1", "\u0661\u066b\u0665", "\u2212" + "1", "1\u00b2",
+            "\u00bd", "\u2460", "one", "exit",
+        ]
+        for token in numbers:
+            self.check_values("0 " + token + " 10",
+                              [0.0, to_float(token), 10.0], vias=("pipe",))
+        for token in not_numbers:
+            self.check_values("0 " + token + " 10", [0.0, 10.0],
+                              vias=("pipe",))
+
+    def test_conversion_limits(self):
+        self.assertEqual(to_float("1e999"), math.inf)
+        self.assertEqual(to_float("2.4703282292062328e-324"), 5e-324)
+        self.assertEqual(to_float("2.4703282292062327e-324"), 0.0)
+        # Where a single subnormal or a zero could show: after six decimals
+        # every deviation this small prints as 0.000000, so the two tokens
+        # above are checked only for being numbers (test_grammar).
+        self.check_values("1e999 1", [math.inf, 1.0])
+
+    def test_long_input(self):
+        rng = random.Random(20240611)
+        values = [rng.uniform(-1000.0, 1000.0) for _ in range(200000)]
+        data = "\n".join(repr(v) for v in values) + "\n"
+        self.check_values(data, values)
+        # The same values six to a line, blank-separated.
+        rows = [" ".join(repr(v) for v in values[i:i + 6])
+                for i in range(0, len(values), 6)]
+        self.check_values("\r\n".join(rows), values, vias=("pipe",))
+
+    def test_long_tokens(self):
+        cases = [
+            ("1" * 1000000 + " 1 2", [math.inf, 1.0, 2.0]),
+            ("0" * 1000000 + "3 1", [3.0, 1.0]),
+            ("1." + "0" * 1000000 + " 3", [1.0, 3.0]),
+            ("0." + "0" * 1000000 + "1 1 2", [0.0, 1.0, 2.0]),
+            ("1" + "x" * 1000000 + " 1 3", [1.0, 3.0]),
+        ]
+        for data, values in cases:
+            with self.subTest(token_start=data[:8]):
+                self.check_values(data, values, vias=("pipe",))
+
+    def test_locale_changes_nothing(self):
+        env = dict(os.environ, LC_ALL="de_DE.UTF-8", LANG="de_DE.UTF-8",
+                   LC_NUMERIC="de_DE.UTF-8")
+        cases = [
+            ("1.5 2.5", [1.5, 2.5]),
+            ("1,5 2,5 3", [3.0]),
+            ("0 10000000", [0.0, 1e7]),
+        ]
+        for data, values in cases:
+            with self.subTest(input=data):
+                self.assertEqual(self.batch(data, env=env).triple(),
+                                 batch_expectation(values))
+
+
+class WriteErrorTest(ProgramTest):
+
+    def check_write_error(self, run, reason):
+        self.assertEqual(run.status, 1, run.stderr)
+        self.assertTrue(run.stderr.startswith(WRITE_ERROR), run.stderr)
+        self.assertTrue(run.stderr.endswith(nl(b"\n")), run.stderr)
+        self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
+        if reason is not None and not RUNNER:
+            self.assertEqual(run.stderr,
+                             nl(WRITE_ERROR + reason.encode() + b"\n"))
+
+    @unittest.skipUnless(os.path.exists("/dev/full"), "no /dev/full")
+    def test_full_device(self):
+        for data in ["1 3", ""]:
+            with self.subTest(input=data):
+                with open("/dev/full", "wb") as full:
+                    run = self.batch(data, stdout=full)
+                self.check_write_error(run, os.strerror(errno.ENOSPC))
+
+    @unittest.skipIf(os.name != "posix", "needs fork/exec")
+    def test_closed_output(self):
+        for data in ["1 3", ""]:
+            with self.subTest(input=data):
+                run = self.batch(data, stdout=None,
+                                 preexec_fn=lambda: os.close(1))
+                self.check_write_error(run, None)
+
+
+# ---------------------------------------------------------------------------
+# Interactive mode.
+
+PROMPT = "> "
+
+
+@unittest.skipIf(termios is None, "no pseudo-terminals on this host")
+class InteractiveTest(ProgramTest):
+
+    def setUp(self):
+        if NO_PTY:
+            self.skipTest("--no-pty")
+
+    def test_prompts_on_standard_output(self):
+        r13 = line_of([1.0, 3.0])
+        few = TOO_FEW + "\n"
+        cases = [
+            ("1 3\n1 x 2\nexit\n", "> 1.414214\n> > ", ""),
+            ("1 3\n1 x 2\nexit\n", PROMPT + r13 + PROMPT + PROMPT, ""),
+            ("\n5\n   \nexit\n", PROMPT + few + PROMPT + few + PROMPT + few
+             + PROMPT, ""),
+            # Lines are not pooled.
+            ("1\n3\nexit\n", PROMPT + few + PROMPT + few + PROMPT, ""),
+            # Anything after "exit" is never read.
+            ("exit\n1 3\n", PROMPT, ""),
+            ("  EXIT \n1 3\n", PROMPT, ""),
+            ("\tExit\n1 3\n", PROMPT, ""),
+            ("\u3000eXiT\u00a0\n1 3\n", PROMPT, ""),
+            ("exit now\n1 2\nexit\n",
+             PROMPT + PROMPT + line_of([1.0, 2.0]) + PROMPT, ""),
+            ("1 2 x\n1 x\nexit\n", PROMPT * 3, ""),
+            ("1_000 .5 +7 2E3\nINF 1\n\u0661 \u0663\nexit\n",
+             PROMPT + line_of([1000.0, 0.5, 7.0, 2000.0])
+             + PROMPT + "nan\n" + PROMPT + r13 + PROMPT, ""),
+            ("1\u30003\r\nexit\r\n", PROMPT + r13 + PROMPT, ""),
+            (b"1 \xe2\x80\n1 3\nexit\n", PROMPT + PROMPT + r13 + PROMPT, ""),
+            # An overflow is reported and the session goes on.
+            ("1e200 0\n1 3\nexit\n", PROMPT + PROMPT + r13 + PROMPT,
+             OUT_OF_RANGE),
+            # End of input at the prompt ends the session too.
+            ("\x04", PROMPT + "\n", ""),
+            ("1 3\n\x04", PROMPT + r13 + PROMPT + "\n", ""),
+        ]
+        for data, stdout, stderr in cases:
+            with self.subTest(input=data):
+                run = self.terminal(data)
+                self.assertEqual(run.triple(), (0, nl(stdout), nl(stderr)))
+
+    def test_prompts_on_standard_error_when_output_is_the_terminal(self):
+        r13 = line_of([1.0, 3.0])
+        few = TOO_FEW + "\n"
+        cases = [
+            ("1 3\n1 x 2\nexit\n", r13, PROMPT * 3),
+            ("\n5\nexit\n", few + few, PROMPT * 3),
+            ("exit\n1 3\n", "", PROMPT),
+            ("1e200 0\n1 3\nexit\n", r13,
+             PROMPT + OUT_OF_RANGE.decode() + PROMPT + PROMPT),
+            ("\x04", "", PROMPT + "\n"),
+            ("1 2\n\x04", line_of([1.0, 2.0]), PROMPT + PROMPT + "\n"),
+        ]
+        for data, terminal, stderr in cases:
+            with self.subTest(input=data):
+                run = self.terminal(data, stdout_on_terminal=True)
+                self.assertEqual(
+                    (run.status, run.terminal, run.stderr),
+                    (0, nl(terminal), nl(stderr)))
+
+
+# ---------------------------------------------------------------------------
+
+def main(argv):
+    global STDDEV, RUNNER, CRLF, NO_PTY
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--stddev", required=True,
+                        help="path of the stddev executable")
+    parser.add_argument("--runner", default="",
+                        help='command prefix, e.g. "wine"')
+    parser.add_argument("--crlf", action="store_true",
+                        help='output lines end with "\\r\\n"')
+    parser.add_argument("--no-pty", action="store_true",
+                        help="skip the pseudo-terminal tests")
+    args, rest = parser.parse_known_args(argv[1:])
+    STDDEV = os.path.abspath(args.stddev)
+    RUNNER = shlex.split(args.runner)
+    CRLF = args.crlf
+    NO_PTY = args.no_pty
+    if not os.path.exists(STDDEV):
+        print("no such executable: %s" % STDDEV, file=sys.stderr)
+        return 2
+    program = unittest.main(argv=[argv[0]] + rest, exit=False)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,271 @@
+#include "token_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using stddev::tokens::for_each_token;
+using stddev::tokens::line_reader;
+using stddev::tokens::parse_number;
+using stddev::tokens::strip;
+using stddev::tokens::token_reader;
+
+namespace {
+
+std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+
+// "0x..." bit patterns keep the expectations exact, the sign of zero included.
+struct accepted_case {
+    const char* token;
+    double value;
+};
+
+const double inf = std::numeric_limits<double>::infinity();
+const double min_subnormal = std::numeric_limits<double>::denorm_min();
+
+TEST(ParseNumber, AcceptsEveryFormOfTheGrammar) {
+    const accepted_case cases[] = {
+        // numerals
+        {"5", 5.0}, {"5.", 5.0}, {".5", 0.5}, {"0.5", 0.5}, {"+7", 7.0}, {"-7", -7.0},
+        {"2E3", 2000.0}, {"2e3", 2000.0}, {"2e+3", 2000.0}, {"2e-3", 0.002}, {"5.e1", 50.0}, {".5e1", 5.0},
+        {"007", 7.0}, {"-0", -0.0}, {"+0", 0.0}, {"0e0", 0.0}, {"-.0", -0.0},
+        // underscores between two digits, in every run
+        {"1_000", 1000.0}, {"1_0_0", 100.0}, {"0.1_5", 0.15}, {"1e1_0", 1e10}, {"-1_000.000_1", -1000.0001},
+        // words
+        {"inf", inf}, {"INF", inf}, {"iNf", inf}, {"+inf", inf}, {"-Infinity", -inf}, {"INFINITY", inf},
+        // digits of other scripts, with the value of the same digit
+        {"\u0661\u0662", 12.0},                    // Arabic-Indic
+        {"\u0967.\u0965", 1.5},                    // Devanagari with an ASCII point
+        {"\uff11\uff10\uff10", 100.0},             // fullwidth
+        {"-\U0001D7CF\U0001D7CE", -10.0},          // mathematical bold
+        {"1_\u0660\u0660", 100.0},                 // underscore before a non-ASCII digit
+        {"1e\uff12", 100.0},                       // exponent digit of another script
+        // range ends
+        {"1e999", inf}, {"-1e999", -inf}, {"1e-400", 0.0}, {"-1e-400", -0.0},
+        {"2.4703282292062327e-324", 0.0}, {"2.4703282292062328e-324", min_subnormal},
+        {"4.9e-324", min_subnormal}, {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"1.7976931348623159e308", inf}, {"0.000000001e317", 1e308}, {"1000e-327", 1e-324},
+        {"1e99999999999999999999999", inf}, {"1e-99999999999999999999999", 0.0},
+        {"0e99999999999999999999999", 0.0}, {"1_0e-9999", 0.0}, {"\u0661e999", inf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.token);
+        std::optional<double> v = parse_number(c.token);
+        ASSERT_TRUE(v.has_value());
+        EXPECT_EQ(bits(*v), bits(c.value));
+    }
+}
+
+TEST(ParseNumber, NanWordsGiveNan) {
+    for (const char* token : {"nan", "NaN", "NAN", "+nan", "-nan"}) {
+        SCOPED_TRACE(token);
+        std::optional<double> v = parse_number(token);
+        ASSERT_TRUE(v.has_value());
+        EXPECT_TRUE(std::isnan(*v));
+    }
+}
+
+TEST(ParseNumber, RejectsWhatTheGrammarDoesNot) {
+    const char* cases[] = {
+        "", "+", "-", ".", "+.", "e5", "E5", ".e5", "1e", "1e+", "1e-", "1e+-5", "1.2.3", "1e5.5", "1e5e5",
+        "+-1", "-+1", "--1", "++1", "1-", "1+", "1+2",                         // signs
+        "0x10", "0b1", "1,5", "1,000", "1d", "1f", "5kg", "1.5x", "x1",        // other forms
+        "nan(1)", "nanq", "-nan1", "infinit", "infinityy", "in", "na", "i",    // words
+        "_1", "1_", "1__0", "1_.5", "1._5", "_.5", "1e_5", "1_e5", "1e5_", ".5_", "_",  // underscores
+        "\u0661_", "1\u00b2", "\u2460", "\uff0e5",                             // not decimal digits
+        "\xe2\x80", "1\xff", "\xc0\xb1", "1\xed\xa0\x80", "\xf4\x90\x80\x80", "\xef\xbb\xbf" "1",
+    };
+    for (const char* token : cases) {
+        SCOPED_TRACE(token);
+        EXPECT_FALSE(parse_number(token).has_value());
+    }
+}
+
+// Every case of the public conversion suites must give the exact bits.
+TEST(ParseNumber, HardCasesFromConversionSuites) {
+    const char* files[] = {"freetype-2-7.txt", "google-wuffs.txt", "lemire-fast-float.txt", "more-test-cases.txt",
+                           "tencent-rapidjson.txt"};
+    std::size_t checked = 0;
+    for (const char* name : files) {
+        std::ifstream in(std::string(TEST_DATA_DIR "/parse-number-fxx/") + name);
+        ASSERT_TRUE(in) << name;
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string half, single, dbl, quad, text;
+            fields >> half >> single >> dbl >> quad >> text;
+            std::optional<double> v = parse_number(text);
+            ASSERT_TRUE(v.has_value()) << name << ": " << text;
+            ASSERT_EQ(bits(*v), std::stoull(dbl, nullptr, 16)) << name << ": " << text;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0u);
+}
+
+std::vector<std::string> tokens_of(std::string_view text) {
+    std::vector<std::string> out;
+    for_each_token(text, [&](std::string_view t) { out.emplace_back(t); });
+    return out;
+}
+
+using strings = std::vector<std::string>;
+
+TEST(Tokens, SplitAtEveryKindOfWhitespace) {
+    const char* spaces[] = {" ", "\t", "\n", "\v", "\f", "\r", "\x1c", "\x1d", "\x1e", "\x1f",
+                            "\u0085", "\u00a0", "\u1680", "\u2000", "\u200a", "\u2028", "\u2029",
+                            "\u202f", "\u205f", "\u3000", " \r\n\t "};
+    for (const char* s : spaces) {
+        SCOPED_TRACE(testing::PrintToString(std::string(s)));
+        EXPECT_EQ(tokens_of(std::string("1") + s + "2" + s), (strings{"1", "2"}));
+    }
+    // Not whitespace: zero width space, byte order mark, NUL, DEL.
+    for (const char* s : {"\u200b", "\ufeff", "\x7f"}) {
+        EXPECT_EQ(tokens_of(std::string("1") + s + "2"), (strings{std::string("1") + s + "2"}));
+    }
+    EXPECT_EQ(tokens_of(std::string("1\0" "2", 3)), (strings{std::string("1\0" "2", 3)}));
+    EXPECT_EQ(tokens_of(""), strings{});
+    EXPECT_EQ(tokens_of(" \u3000 "), strings{});
+}
+
+TEST(Tokens, InvalidUtf8NeverSwallowsANeighbour) {
+    struct {
+        const char* text;
+        strings expected;
+    } cases[] = {
+        {"1 \xe2\x80 2 3", {"1", "\xe2\x80", "2", "3"}},   // truncated before a space
+        {"1 \xe2\x80", {"1", "\xe2\x80"}},                 // truncated at the end
+        {"\xe2\x80\xa8", {}},                              // whereas complete it is U+2028
+        {"1\xc2 2", {"1\xc2", "2"}},                       // a lead byte before ASCII space
+        {"1\xc2\xa0" "2", {"1", "2"}},                     // U+00A0
+        {"1\xc2\xc2\xa0" "2", {"1\xc2", "2"}},             // the invalid byte stops before NBSP
+        {"\xe0\x80\x80 1", {"\xe0\x80\x80", "1"}},         // overlong
+        {"\xed\xa0\x80 1", {"\xed\xa0\x80", "1"}},         // surrogate
+        {"\xf4\x90\x80\x80 1", {"\xf4\x90\x80\x80", "1"}}, // above U+10FFFF
+        {"\xf5\xff 1", {"\xf5\xff", "1"}},
+        {"\x80\x80\xe3\x80\x80" "1", {"\x80\x80", "1"}},   // stray continuations, then U+3000
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+        EXPECT_EQ(tokens_of(c.text), c.expected);
+    }
+}
+
+TEST(Tokens, StripTakesWhitespaceOffBothEnds) {
+    EXPECT_EQ(strip("  exit \t"), "exit");
+    EXPECT_EQ(strip("\u3000 1 2 \u2029"), "1 2");
+    EXPECT_EQ(strip(" \r\n"), "");
+    EXPECT_EQ(strip("x"), "x");
+}
+
+// A source that hands out its text a few bytes per read.
+stddev::tokens::block_source trickle(std::string text, std::size_t step) {
+    auto pos = std::make_shared<std::size_t>(0);
+    return [text = std::move(text), step, pos](char* buf, std::size_t cap) {
+        std::size_t n = std::min({step, cap, text.size() - *pos});
+        text.copy(buf, n, *pos);
+        *pos += n;
+        return n;
+    };
+}
+
+strings read_all(std::string text, std::size_t step, std::size_t block) {
+    token_reader reader(trickle(std::move(text), step), block);
+    strings out;
+    while (auto t = reader.next()) out.emplace_back(*t);
+    return out;
+}
+
+// Block edges must not change the tokens: a token or a multibyte character
+// cut by the end of a block continues in the next.
+TEST(TokenReader, BlockEdgesChangeNothing) {
+    const char* pieces[] = {"1", "22", "-3.5e+7", " ", "\n", "\r\n", "\u3000", "\u00a0", "\u0661", "\xe2\x80",
+                            "\xff", "x", "1_000", "\u2028", "\xf0\x9f\x98\x80"};
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        std::size_t count = rng() % 40;
+        for (std::size_t i = 0; i < count; ++i) text += pieces[rng() % std::size(pieces)];
+        strings expected = tokens_of(text);
+        for (std::size_t step : {1u, 2u, 3u, 5u, 1000u}) {
+            for (std::size_t block : {4u, 5u, 7u, 64u}) {
+                ASSERT_EQ(read_all(text, step, block), expected)
+                    << testing::PrintToString(text) << " step " << step << " block " << block;
+            }
+        }
+    }
+}
+
+TEST(TokenReader, TokenLongerThanManyBlocks) {
+    std::string big(100000, '7');
+    strings got = read_all("1 " + big + " 2", 4096, 16);
+    EXPECT_EQ(got, (strings{"1", big, "2"}));
+}
+
+TEST(TokenReader, SkipsAByteOrderMarkOnlyAtTheStart) {
+    EXPECT_EQ(read_all("\xef\xbb\xbf" "1 2", 1, 4), (strings{"1", "2"}));
+    EXPECT_EQ(read_all("\xef\xbb\xbf", 1, 4), strings{});
+    EXPECT_EQ(read_all("1 \xef\xbb\xbf" "2", 1, 4), (strings{"1", "\xef\xbb\xbf" "2"}));
+    EXPECT_EQ(read_all("\xef\xbb", 1, 4), strings{"\xef\xbb"});
+}
+
+strings lines_of(std::string text, std::size_t step) {
+    line_reader reader(trickle(std::move(text), step));
+    strings out;
+    std::string line;
+    while (reader.next(line)) out.push_back(line);
+    return out;
+}
+
+TEST(LineReader, EveryLineEndEndsALine) {
+    struct {
+        const char* text;
+        strings expected;
+    } cases[] = {
+        {"", {}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"a\r\rb", {"a", "", "b"}},
+        {"a\n\r\nb", {"a", "", "b"}},
+        {"last", {"last"}},
+        {"\xef\xbb\xbf" "1 2\n", {"1 2"}},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t step : {1u, 2u, 100u}) {
+            SCOPED_TRACE(testing::PrintToString(std::string(c.text)) + " step " + std::to_string(step));
+            EXPECT_EQ(lines_of(c.text, step), c.expected);
+        }
+    }
+}
+
+// At a terminal each read gives one line: a line must be handed out without
+// waiting for more input.
+TEST(LineReader, GivesALineWithoutReadingAhead) {
+    int reads = 0;
+    line_reader reader([&](char* buf, std::size_t) -> std::size_t {
+        ++reads;
+        if (reads == 1) {
+            buf[0] = '1';
+            buf[1] = '\n';
+            return 2;
+        }
+        ADD_FAILURE() << "read past the first line";
+        return 0;
+    });
+    std::string line;
+    ASSERT_TRUE(reader.next(line));
+    EXPECT_EQ(line, "1");
+    EXPECT_EQ(reads, 1);
+}
+
+}  // namespace
