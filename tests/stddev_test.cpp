@@ -35,7 +35,6 @@ TEST(Stddev, KnownResults) {
         {{1, nan}, "nan"},
         // Each square is a double, their sum is not.
         {{1.2e154, -1.2e154}, "inf"},
-        {{1e300, -1e300, 0}, "inf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -43,7 +43,7 @@ TEST(ParseNumber, AcceptsEveryFormOfTheGrammar) {
         {"inf", inf}, {"INF", inf}, {"iNf", inf}, {"+inf", inf}, {"-Infinity", -inf}, {"INFINITY", inf},
         // digits of other scripts, with the value of the same digit
         {"\u0661\u0662", 12.0},                    // Arabic-Indic
-        {"\u0967.\u0965", 1.5},                    // Devanagari with an ASCII point
+        {"\u0967.\u096b", 1.5},                    // Devanagari with an ASCII point
         {"\uff11\uff10\uff10", 100.0},             // fullwidth
         {"-\U0001D7CF\U0001D7CE", -10.0},          // mathematical bold
         {"1_\u0660\u0660", 100.0},                 // underscore before a non-ASCII digit
@@ -52,7 +52,7 @@ TEST(ParseNumber, AcceptsEveryFormOfTheGrammar) {
         {"1e999", inf}, {"-1e999", -inf}, {"1e-400", 0.0}, {"-1e-400", -0.0},
         {"2.4703282292062327e-324", 0.0}, {"2.4703282292062328e-324", min_subnormal},
         {"4.9e-324", min_subnormal}, {"1.7976931348623157e308", 1.7976931348623157e308},
-        {"1.7976931348623159e308", inf}, {"0.000000001e317", 1e308}, {"1000e-327", 1e-324},
+        {"1.7976931348623159e308", inf}, {"0.000000001e317", 1e308}, {"1000e-327", 0.0}, {"1000e-326", 2 * min_subnormal},
         {"1e99999999999999999999999", inf}, {"1e-99999999999999999999999", 0.0},
         {"0e99999999999999999999999", 0.0}, {"1_0e-9999", 0.0}, {"\u0661e999", inf},
     };
