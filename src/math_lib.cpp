@@ -74,6 +74,8 @@ Number add_integers(const integer& a, const integer& b, bool subtract) {
 // nonzero remainder that was cut off below m's last bit), else 0. Rounds half
 // to even, with the precision of subnormals below 2^-1022. Throws overflow
 // when the rounded magnitude is beyond DBL_MAX.
+// With sticky set, m must hold at least 55 bits, so that the remainder lies
+// below the rounding bit.
 double round_to_double(const integer& m, std::int64_t e, bool sticky, bool negative) {
     const auto n = static_cast<std::int64_t>(bit_length(m));
     const double zero = negative ? -0.0 : 0.0;
@@ -84,23 +86,15 @@ double round_to_double(const integer& m, std::int64_t e, bool sticky, bool negat
     // Exponent of the last place the result can hold: 53 bits for normal
     // numbers, a fixed 2^-1074 for subnormals.
     const std::int64_t last = std::max<std::int64_t>(top - 52, -1074);
-    std::int64_t drop = last - e;  // bits of m below that place
-    const integer* src = &m;
-    integer widened;
-    if (sticky && drop < 2) {
-        // The cut-off remainder must lie below the rounding bit; make room.
-        widened = m << static_cast<unsigned>(2 - drop);
-        drop = 2;
-        src = &widened;
-    }
+    const std::int64_t drop = last - e;  // bits of m below that place
     std::uint64_t q;
     if (drop <= 0) {
-        q = src->convert_to<std::uint64_t>() << static_cast<unsigned>(-drop);
+        q = m.convert_to<std::uint64_t>() << static_cast<unsigned>(-drop);
     } else {
         const auto d = static_cast<unsigned>(drop);
-        q = integer(*src >> d).convert_to<std::uint64_t>();
-        const bool half = mp::bit_test(*src, d - 1);
-        const bool below_half = sticky || mp::lsb(*src) < d - 1;
+        q = integer(m >> d).convert_to<std::uint64_t>();
+        const bool half = mp::bit_test(m, d - 1);
+        const bool below_half = sticky || mp::lsb(m) < d - 1;
         if (half && (below_half || (q & 1u) != 0)) ++q;  // q may become 2^53: still exact
     }
     if (static_cast<std::int64_t>(std::bit_width(q)) - 1 + last > 1023) raise_overflow();

@@ -3,6 +3,7 @@
 #include "platform.hpp"
 #include "text_format.hpp"
 #include "token_reader.hpp"
+#include "value_list.hpp"
 
 #include <cstdint>
 #include <limits>
@@ -108,22 +109,20 @@ void run_interactive() {
 }
 
 void run_batch() {
-    std::vector<double> data;
-    // A regular file of N bytes holds at most N / 2 numbers; reserving that
-    // much address space only commits the pages the values touch.
+    value_list data;
+    // A regular file of N bytes holds at most N / 2 + 1 numbers. Reserving
+    // that much address space commits only the pages the values touch; when
+    // the system refuses so much, the list grows as it goes.
     if (std::uint64_t size = platform::stdin_file_size(); size > 0) {
         try {
             data.reserve(static_cast<std::size_t>(size / 2 + 1));
         } catch (const std::bad_alloc&) {
-        } catch (const std::length_error&) {
         }
     }
     tokens::token_reader reader(platform::read_stdin);
-    std::string scratch;
-    while (std::optional<std::string_view> token = reader.next()) {
-        if (std::optional<double> v = tokens::parse_number(*token, scratch)) data.push_back(*v);
-    }
-    print_line(platform::stream::out, result_text(data));
+    double v;
+    while (reader.next_number(v)) data.push_back(v);
+    print_line(platform::stream::out, result_text(data.values()));
 }
 
 }  // namespace

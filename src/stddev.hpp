@@ -4,6 +4,7 @@
 
 #include "math_lib.hpp"
 
+#include <cstddef>
 #include <span>
 #include <string>
 
@@ -42,5 +43,32 @@ std::string stddev(values data, const ml::Number& n);
 // of the whole input and prints one result. Throws io_error when reading or
 // writing fails, and in batch mode the library's errors.
 void main();
+
+// The directory the test data goes into, relative to the working directory.
+inline constexpr const char* test_data_dir = "./standard_deviation_data";
+
+// One file of test data: its path and how many values it holds.
+struct test_data_file {
+    const char* path;
+    std::size_t count;
+};
+
+// The files generate_test_data writes, in the order it writes them.
+inline constexpr test_data_file test_data_files[] = {
+    {"./standard_deviation_data/data.txt", 1000},
+    {"./standard_deviation_data/data1.txt", 10},
+    {"./standard_deviation_data/data2.txt", 1000000},
+};
+
+// Writes each of test_data_files, created or emptied, with its count of
+// random reals uniform in [-1000, 1000], one per line in the shortest text
+// that reads back to the same double (text::shortest) and a line end. The
+// generator is seeded from system entropy on first use, so every call
+// writes new values. Does not create test_data_dir: without it the first
+// open fails and nothing is written. Throws io_error "cannot open PATH:
+// REASON" or "cannot write PATH: REASON" (the final flush and close
+// included); files finished before keep their new content, and the one
+// being written is closed.
+void generate_test_data();
 
 }  // namespace stddev

@@ -1,6 +1,7 @@
 // Text forms of doubles used by the program's output.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace stddev::text {
@@ -10,5 +11,21 @@ namespace stddev::text {
 // even digit). Never an exponent: 1e300 prints all 301 integer digits.
 // NaN of either sign is "nan"; infinities are "inf" and "-inf".
 std::string fixed6(double v);
+
+// `v` as the fewest decimal digits that read back to the same double, laid
+// out as Python's repr: fixed notation when the decimal exponent lies from
+// -4 to 15, with at least one digit after the point ("1000000000000000.0",
+// "0.0001"); otherwise the digits with a point only between a first and
+// further digits, "e", the exponent's sign and at least two exponent digits
+// ("9.999e-05", "1e+16", "5e-324"). A negative value, -0.0 included, starts
+// with "-". NaN of either sign is "nan"; infinities are "inf" and "-inf".
+std::string shortest(double v);
+
+// The longest text shortest() gives, in bytes.
+inline constexpr std::size_t shortest_max = 24;
+
+// Same, written to `out`, which has room for shortest_max bytes; gives the
+// end of the text. Allocates nothing.
+char* shortest(char* out, double v) noexcept;
 
 }  // namespace stddev::text

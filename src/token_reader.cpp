@@ -360,6 +360,45 @@ std::optional<std::string_view> token_reader::next() {
     }
 }
 
+bool token_reader::next_number(double& value) {
+    for (;;) {
+        auto base = reinterpret_cast<const unsigned char*>(buf_.data());
+        const unsigned char* p = base + pos_;
+        const unsigned char* end = base + end_;
+        while (p < end && class_of(p) == space) ++p;
+        // The common token, an ASCII numeral: from_chars finds its end, and
+        // it is the whole token when whitespace or the end of input follows.
+        // Anything else, or a numeral that may go on in the next block,
+        // takes the general path.
+        const unsigned char* q = p;
+        bool negative = false;
+        if (q < end && (*q == '+' || *q == '-')) negative = *q++ == '-';
+        if (q < end && ((*q >= '0' && *q <= '9') || *q == '.')) {
+            double v = 0;
+            const char* first = reinterpret_cast<const char*>(q);
+            auto [ptr, ec] = std::from_chars(first, reinterpret_cast<const char*>(end), v);
+            auto e = reinterpret_cast<const unsigned char*>(ptr);
+            if (ec != std::errc::invalid_argument && (e < end ? class_of(e) == space : eof_)) {
+                if (ec == std::errc::result_out_of_range) {
+                    v = out_of_range_is_large(std::string_view(first, static_cast<std::size_t>(ptr - first)))
+                            ? std::numeric_limits<double>::infinity()
+                            : 0.0;
+                }
+                value = negative ? -v : v;
+                pos_ = static_cast<std::size_t>(e - base);
+                return true;
+            }
+        }
+        pos_ = static_cast<std::size_t>(p - base);
+        std::optional<std::string_view> token = next();
+        if (!token) return false;
+        if (std::optional<double> v = parse_number(*token, scratch_)) {
+            value = *v;
+            return true;
+        }
+    }
+}
+
 line_reader::line_reader(block_source source) : source_(std::move(source)) {}
 
 bool line_reader::next(std::string& line) {

@@ -52,6 +52,11 @@ public:
     // The next token, valid until the next call; nothing at the end.
     std::optional<std::string_view> next();
 
+    // The value of the next token that is a number, skipping those that are
+    // not; false at the end. The same values as next() and parse_number(),
+    // in one pass over the common plain ASCII numbers.
+    bool next_number(double& value);
+
 private:
     bool refill();
 
@@ -61,6 +66,7 @@ private:
     std::size_t end_ = 0;   // end of input held in buf_
     bool eof_ = false;
     bool at_start_ = true;  // nothing read yet: a byte order mark may follow
+    std::string scratch_;   // for tokens that parse_number must rewrite
 };
 
 // Reads an input line by line. A line ends at LF, CR LF or a lone CR; the

@@ -275,6 +275,8 @@ TEST(MathLibKinds, PowerKinds) {
         {"2 ** -10^30", [huge] { return ml::power(2, big(-huge)); }, Number(0.0)},
         {"-2 ** -(10^30+1)", [huge] { return ml::power(-2, big(-huge - 1)); }, Number(-0.0)},
         {"-10 ** -401", [] { return ml::power(-10, -401); }, Number(-0.0)},
+        {"10^400 ** -1 needs no conversion", [] { return ml::power(pow10(400), -1); }, Number(0.0)},
+        {"2^1000 ** -1", [] { return ml::power(pow2(1000), -1); }, Number(std::ldexp(1.0, -1000))},
         {"2 ** (max-1) has max bits", [] { return ml::power(2, max_bits - 1); },
          Number(pow2(max_bits - 1))},
         {"-2 ** (max-1)", [] { return ml::power(-2, max_bits - 1); }, Number(-pow2(max_bits - 1))},
@@ -319,6 +321,35 @@ TEST(MathLibIntegers, SizeBoundIsExactAtTheEdge) {
     EXPECT_EQ(failure_of([&] { ml::mul(pow2(max_bits / 2), pow2(max_bits / 2)); }), out_of_range);
     EXPECT_EQ(failure_of([] { ml::power(2, max_bits); }), out_of_range);
     EXPECT_EQ(failure_of([] { ml::power(-4, max_bits / 2); }), out_of_range);
+
+    // The estimates that fail early must not reject a result that fits:
+    // 3^2646311 has exactly max_integer_bits bits, 3^2646312 two more;
+    // 254016! has 4194289 bits, 254017! more than max_integer_bits.
+    EXPECT_EQ(msb(ml::power(3, 2646311).int_value()) + 1, ml::max_integer_bits);
+    EXPECT_EQ(failure_of([] { ml::power(3, 2646312); }), out_of_range);
+    EXPECT_EQ(msb(ml::factorial(254016).int_value()) + 1, 4194289u);
+    EXPECT_EQ(failure_of([] { ml::factorial(254017); }), out_of_range);
+}
+
+TEST(MathLibIntegers, NegativeExponentIsCorrectlyRounded) {
+    for (const int base : {3, -7, 10, 12345, -65537}) {
+        integer p = 1;
+        for (int k = 1; k <= 320; ++k) {
+            p *= base;
+            const Number r = ml::power(base, -k);
+            ASSERT_TRUE(r.is_real());
+            if (r.real() == 0.0) {  // underflow: 1/p is at most half the smallest subnormal
+                EXPECT_GE(abs(p), pow2(1075)) << base << " ** " << -k;
+                EXPECT_EQ(std::signbit(r.real()), p < 0) << base << " ** " << -k;
+                continue;
+            }
+            ASSERT_TRUE(rounds_correctly(1, p, r.real())) << base << " ** " << -k;
+        }
+    }
+    // A base beyond the range of doubles whose reciprocal is a subnormal.
+    const integer wide = 3 * pow2(1030);
+    EXPECT_TRUE(rounds_correctly(1, wide, ml::power(wide, -1).real()));
+    EXPECT_TRUE(rounds_correctly(1, -wide, ml::power(big(-wide), -1).real()));
 }
 
 // ---- failures ---------------------------------------------------------------------
@@ -429,6 +460,8 @@ TEST(MathLibRoot, StepsInOrder) {
         {"nan exponent", qnan, 4.0, Number(qnan)},
         {"nan exponent, negative base", qnan, -4.0, Number(qnan)},
         {"odd root of negative", 3, -8, Number(-2.0)},
+        {"odd real root of negative", 3.0, -27.0, Number(-3.0)},
+        {"-2.0 counts as even", -2.0, -4.0, err},
         {"odd root of -inf", 3, -inf, Number(-inf)},
         {"fractional exponent, negative base", 2.5, -32.0, Number(-4.0)},
         {"negative exponent", -2, 4, Number(0.5)},

@@ -1,5 +1,7 @@
 #include "text_format.hpp"
 
+#include "token_reader.hpp"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -7,10 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 using stddev::text::fixed6;
+using stddev::text::shortest;
 
 namespace {
 
@@ -76,6 +81,80 @@ TEST(Fixed6, AgreesWithPrintfOnRandomDoubles) {
         if (!std::isfinite(v) || std::fabs(v) > 1e30) v = std::ldexp(static_cast<double>(rng() >> 11), -static_cast<int>(rng() % 80));
         std::snprintf(expected, sizeof expected, "%.6f", v);
         ASSERT_EQ(fixed6(v), expected) << std::hexfloat << v;
+    }
+}
+
+// Expected texts are Python's repr of the same doubles.
+TEST(Shortest, LayoutAtEveryBoundary) {
+    struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.0, "0.0"},
+        {-0.0, "-0.0"},
+        {1.0, "1.0"},
+        {-1000.0, "-1000.0"},
+        {1.5, "1.5"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {999.9999999999999, "999.9999999999999"},
+        // exponent -4 is still fixed, -5 is not
+        {0.0001, "0.0001"},
+        {-0.0001, "-0.0001"},
+        {0.00012345678901234567, "0.00012345678901234567"},
+        {9.999e-05, "9.999e-05"},
+        {5e-05, "5e-05"},
+        {1e-05, "1e-05"},
+        {1.2345e-07, "1.2345e-07"},
+        // exponent 15 is still fixed, 16 is not; integral values keep ".0"
+        {100.0, "100.0"},
+        {1e15, "1000000000000000.0"},
+        {123456789012345.6, "123456789012345.6"},
+        {1234567890123456.8, "1234567890123456.8"},
+        {9007199254740992.0, "9007199254740992.0"},
+        {9999999999999998.0, "9999999999999998.0"},
+        {1e16, "1e+16"},
+        {1e22, "1e+22"},
+        {-1e300, "-1e+300"},
+        // the extremes: three exponent digits, a subnormal of one digit
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+        {-std::numeric_limits<double>::max(), "-1.7976931348623157e+308"},
+        {std::numeric_limits<double>::min(), "2.2250738585072014e-308"},
+        {std::numeric_limits<double>::denorm_min(), "5e-324"},
+        {-std::numeric_limits<double>::denorm_min(), "-5e-324"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+        {-std::numeric_limits<double>::quiet_NaN(), "nan"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(shortest(c.value), c.text);
+        char buf[stddev::text::shortest_max];
+        EXPECT_EQ(std::string_view(buf, shortest(buf, c.value)), c.text);
+    }
+}
+
+// Random bit patterns cover every exponent evenly, subnormals included;
+// every other value is drawn from around the fixed-notation range, which
+// holds few binary exponents. The text must read back through the driver's
+// own reader to the same bits, and take an exponent exactly outside
+// [1e-4, 1e16).
+TEST(Shortest, RoundTripsThroughTheNumberReader) {
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 500000; ++i) {
+        std::uint64_t b = rng();
+        // exponent field 1003..1080: magnitudes from 2^-20 to 2^57
+        if (i % 2 == 1) b = (b & 0x800FFFFFFFFFFFFFu) | (std::uint64_t{1003 + b % 78} << 52);
+        const double v = std::bit_cast<double>(b);
+        if (!std::isfinite(v)) continue;
+        const std::string text = shortest(v);
+        const std::optional<double> back = stddev::tokens::parse_number(text);
+        ASSERT_TRUE(back.has_value()) << text;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(*back), std::bit_cast<std::uint64_t>(v)) << text;
+        const double mag = std::fabs(v);
+        const bool exponent = mag != 0.0 && (mag < 0.0001 || mag >= 1e16);
+        ASSERT_EQ(text.find('e') != std::string::npos, exponent) << text;
+        ASSERT_LE(text.size(), stddev::text::shortest_max) << text;
     }
 }
 

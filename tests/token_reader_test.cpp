@@ -204,6 +204,36 @@ TEST(TokenReader, BlockEdgesChangeNothing) {
     }
 }
 
+// next_number takes a shortcut for plain numerals; it must give exactly the
+// numbers that next() and parse_number give, wherever the blocks end.
+TEST(TokenReader, NextNumberAgreesWithTokensAndParse) {
+    const char* pieces[] = {"1", "-2.5", "+.5", "5.", "1e", "1e5", "-", "+", "--1", "+-1", "1.5.3", "1e999",
+                            "-1e-400", "nan(1)", "-nan", "inf", "1_0", "0x1", "1x", "\u0661", "\u00a0", " ",
+                            "\n", "\xe2\x80", "\xef\xbb\xbf", "123456789012345678901234567890", ".", "e5"};
+    std::mt19937 rng(777);
+    for (int round = 0; round < 500; ++round) {
+        std::string text;
+        std::size_t count = rng() % 12;
+        for (std::size_t i = 0; i < count; ++i) {
+            text += pieces[rng() % std::size(pieces)];
+            if (rng() % 2) text += ' ';
+        }
+        std::vector<std::uint64_t> expected;
+        for (const std::string& t : read_all(text, 1000, 64)) {
+            if (auto v = parse_number(t)) expected.push_back(std::isnan(*v) ? 1 : bits(*v));
+        }
+        for (std::size_t step : {1u, 3u, 1000u}) {
+            for (std::size_t block : {4u, 9u, 64u}) {
+                token_reader reader(trickle(text, step), block);
+                std::vector<std::uint64_t> got;
+                double v;
+                while (reader.next_number(v)) got.push_back(std::isnan(v) ? 1 : bits(v));
+                ASSERT_EQ(got, expected) << testing::PrintToString(text) << " step " << step << " block " << block;
+            }
+        }
+    }
+}
+
 TEST(TokenReader, TokenLongerThanManyBlocks) {
     std::string big(100000, '7');
     strings got = read_all("1 " + big + " 2", 4096, 16);

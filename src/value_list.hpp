@@ -1,0 +1,47 @@
+// The growing list of values that batch mode holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <span>
+
+namespace stddev {
+
+// A list of doubles that grows by realloc. Large blocks are whole pages
+// that the system can move without copying (mremap on Linux), so growing
+// never holds the old and the new list at once: peak memory stays close to
+// 8 bytes a value, where a doubling std::vector needs up to 24 at a growth.
+class value_list {
+public:
+    value_list() = default;
+    value_list(const value_list&) = delete;
+    value_list& operator=(const value_list&) = delete;
+    ~value_list() { std::free(data_); }
+
+    // Makes room for `n` values in all. Throws std::bad_alloc.
+    void reserve(std::size_t n) {
+        if (n <= capacity_) return;
+        if (n > max_size) throw std::bad_alloc();
+        void* p = std::realloc(data_, n * sizeof(double));
+        if (p == nullptr) throw std::bad_alloc();
+        data_ = static_cast<double*>(p);
+        capacity_ = n;
+    }
+
+    void push_back(double v) {
+        if (size_ == capacity_) reserve(capacity_ < 4096 ? 4096 : capacity_ + capacity_ / 2);
+        data_[size_++] = v;
+    }
+
+    std::size_t size() const { return size_; }
+    std::span<const double> values() const { return {data_, size_}; }
+
+private:
+    static constexpr std::size_t max_size = static_cast<std::size_t>(-1) / sizeof(double) / 2;
+    double* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+}  // namespace stddev
