@@ -248,6 +248,36 @@ integer product_up_to(std::uint64_t n) {
     return std::move(level.front());
 }
 
+// Decimal text of i. Written here rather than through cpp_int::str(), whose
+// inlined std::string code makes GCC 12 at -O3 report a false -Wrestrict
+// (GCC bug 105329) that no pragma in this file can silence.
+std::string decimal(const integer& i) {
+    constexpr std::uint64_t block = 10'000'000'000'000'000'000u;  // 10^19
+    constexpr int block_digits = 19;
+    std::vector<std::uint64_t> blocks;  // least significant first
+    integer rest = magnitude(i);
+    integer q;
+    integer r;
+    do {
+        mp::divide_qr(rest, integer(block), q, r);
+        blocks.push_back(r.convert_to<std::uint64_t>());
+        rest.swap(q);
+    } while (!rest.is_zero());
+    std::string text(blocks.size() * block_digits + 1, '0');
+    char* const begin = text.data();
+    char* out = begin;
+    if (i.sign() < 0) *out++ = '-';
+    out = std::to_chars(out, begin + text.size(), blocks.back()).ptr;
+    for (std::size_t k = blocks.size() - 1; k-- > 0;) {
+        char digits[block_digits];
+        char* const end = std::to_chars(digits, digits + block_digits, blocks[k]).ptr;
+        out += block_digits - (end - digits);  // leading zeros already in place
+        out = std::copy(digits, end, out);
+    }
+    text.resize(static_cast<std::size_t>(out - begin));
+    return text;
+}
+
 }  // namespace
 
 // ---- the general cases of the inline operations -------------------------------
@@ -350,7 +380,7 @@ double to_real(const integer& i) {
 }
 
 std::string to_string(const Number& n) {
-    if (n.is_integer()) return n.int_value().str();
+    if (n.is_integer()) return detail::decimal(n.int_value());
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, n.real());
     return std::string(buf, res.ptr);

@@ -27,8 +27,13 @@ enum class stream { out, err };
 // writes. Throws io_error "write error: REASON".
 void write_all(stream s, std::string_view text);
 
-// The line end of output lines on this platform.
+// The line end of output lines on this platform: "\r\n" on Windows, as its
+// console programs write, "\n" elsewhere.
+#ifdef _WIN32
+inline constexpr std::string_view line_end = "\r\n";
+#else
 inline constexpr std::string_view line_end = "\n";
+#endif
 
 // Best effort for a failure report: `text` and a line end on standard error.
 void write_error_line(std::string_view text) noexcept;

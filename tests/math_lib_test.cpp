@@ -569,7 +569,18 @@ TEST(MathLibDiv, RandomIntegersAgainstExactOracle) {
 
 TEST(MathLibText, ToStringAndEquality) {
     EXPECT_EQ(ml::to_string(Number(-123)), "-123");
+    EXPECT_EQ(ml::to_string(Number(0)), "0");
     EXPECT_EQ(ml::to_string(Number(pow10(25))), "10000000000000000000000000");
+    EXPECT_EQ(ml::to_string(Number(-pow10(38))), "-1" + std::string(38, '0'));
+    EXPECT_EQ(ml::to_string(Number(pow10(38) + 7)), "1" + std::string(37, '0') + "7");
+    std::mt19937_64 rng(3);
+    for (int k = 0; k < 200; ++k) {
+        const integer i = random_integer(rng, static_cast<unsigned>(1 + rng() % 700));
+        EXPECT_EQ(ml::to_string(Number(i)), i.str());
+        const std::string negative = ml::to_string(Number(-i));
+        EXPECT_EQ(negative.substr(0, 1), "-");
+        EXPECT_EQ(negative.substr(1), i.str());
+    }
     EXPECT_EQ(ml::to_string(Number(0.1)), "0.1");
     EXPECT_EQ(ml::to_string(Number(1e300)), "1e+300");
     EXPECT_EQ(ml::to_string(Number(-0.0)), "-0");

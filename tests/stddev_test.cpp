@@ -1,10 +1,24 @@
 #include "stddev.hpp"
 
+#include "program_error.hpp"
+#include "text_format.hpp"
+#include "token_reader.hpp"
+
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <optional>
+#include <random>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ml = math_lib;
@@ -84,6 +98,144 @@ TEST(Stddev, FailuresPassThrough) {
         FAIL() << "no error";
     } catch (const ml::overflow& e) {
         EXPECT_STREQ(e.what(), "Numerical result out of range");
+    }
+}
+
+// ---- Test data ----------------------------------------------------------------
+
+namespace fs = std::filesystem;
+
+const char* const data_dir = "./standard_deviation_data";
+struct expected_file {
+    const char* path;
+    std::size_t count;
+};
+const expected_file expected_files[] = {
+    {"./standard_deviation_data/data.txt", 1000},
+    {"./standard_deviation_data/data1.txt", 10},
+    {"./standard_deviation_data/data2.txt", 1000000},
+};
+
+std::string read_file(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    return std::move(text).str();
+}
+
+// The lines of `text`; each must end with "\n", the last one included.
+std::vector<std::string_view> lines_of(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        if (end == std::string_view::npos) {
+            ADD_FAILURE() << "last line without a line end: " << text;
+            break;
+        }
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+// Each test runs in a fresh, empty working directory of its own.
+class TestData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home_ = fs::current_path();
+        std::random_device entropy;
+        dir_ = fs::temp_directory_path() /
+               ("stddev_test_" + std::to_string(entropy()) + "_" + std::to_string(entropy()));
+        ASSERT_TRUE(fs::create_directory(dir_));
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(home_);
+        fs::remove_all(dir_);
+    }
+
+    fs::path home_, dir_;
+};
+
+TEST_F(TestData, WritesCanonicalValuesInRange) {
+    fs::create_directory(data_dir);
+    stddev::generate_test_data();
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(data_dir)) ++files;
+    EXPECT_EQ(files, 3u);
+    for (const expected_file& f : expected_files) {
+        SCOPED_TRACE(f.path);
+        const std::string text = read_file(f.path);
+        const std::vector<std::string_view> lines = lines_of(text);
+        ASSERT_EQ(lines.size(), f.count);
+        double lo = 1000, hi = -1000;
+        std::size_t bins[10] = {};
+        for (std::string_view line : lines) {
+            const std::optional<double> v = stddev::tokens::parse_number(line);
+            ASSERT_TRUE(v.has_value()) << line;
+            ASSERT_TRUE(*v >= -1000.0 && *v <= 1000.0) << line;
+            ASSERT_EQ(stddev::text::shortest(*v), line);
+            lo = std::min(lo, *v);
+            hi = std::max(hi, *v);
+            ++bins[std::min(static_cast<std::size_t>((*v + 1000.0) / 200.0), std::size_t{9})];
+        }
+        if (f.count == 1000000) {
+            // Uniform over the whole range: 100000 a bin, 300 the standard
+            // deviation of each count; 2000 is far beyond chance.
+            EXPECT_LT(lo, -999.0);
+            EXPECT_GT(hi, 999.0);
+            for (std::size_t n : bins) EXPECT_NEAR(static_cast<double>(n), 100000.0, 2000.0);
+        }
+    }
+}
+
+TEST_F(TestData, SecondCallReplacesEveryFile) {
+    fs::create_directory(data_dir);
+    stddev::generate_test_data();
+    std::vector<std::string> first;
+    for (const expected_file& f : expected_files) first.push_back(read_file(f.path));
+    stddev::generate_test_data();
+    for (std::size_t i = 0; i < std::size(expected_files); ++i) {
+        SCOPED_TRACE(expected_files[i].path);
+        const std::string again = read_file(expected_files[i].path);
+        EXPECT_NE(again, first[i]);
+        EXPECT_EQ(lines_of(again).size(), expected_files[i].count);
+    }
+}
+
+TEST_F(TestData, MissingDirectoryCreatesNothing) {
+    try {
+        stddev::generate_test_data();
+        FAIL() << "no error";
+    } catch (const stddev::io_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  std::string("cannot open ./standard_deviation_data/data.txt: ") + std::strerror(ENOENT));
+    }
+    EXPECT_TRUE(fs::is_empty(fs::current_path()));
+}
+
+// data1.txt fits in the write buffer, so only the final flush can fail;
+// data2.txt fails on the way. Files before keep their content.
+TEST_F(TestData, FailedWriteIsReported) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    for (std::size_t full : {std::size_t{1}, std::size_t{2}}) {
+        SCOPED_TRACE(expected_files[full].path);
+        fs::remove_all(data_dir);
+        fs::create_directory(data_dir);
+        fs::create_symlink("/dev/full", expected_files[full].path);
+        try {
+            stddev::generate_test_data();
+            FAIL() << "no error";
+        } catch (const stddev::io_error& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("cannot write ") + expected_files[full].path + ": " +
+                                                 std::strerror(ENOSPC));
+        }
+        for (std::size_t i = 0; i < full; ++i) {
+            EXPECT_EQ(lines_of(read_file(expected_files[i].path)).size(), expected_files[i].count);
+        }
+        for (std::size_t i = full + 1; i < std::size(expected_files); ++i) {
+            EXPECT_FALSE(fs::exists(expected_files[i].path));
+        }
     }
 }
 

@@ -1,0 +1,19 @@
+# Cross build for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64):
+#   cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake
+# The win32 thread model: the program has one thread, and this variant
+# needs no winpthread library beside the executable.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(STDDEV_MINGW_TRIPLET x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${STDDEV_MINGW_TRIPLET}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${STDDEV_MINGW_TRIPLET}-g++-win32)
+set(CMAKE_RC_COMPILER ${STDDEV_MINGW_TRIPLET}-windres)
+
+# Libraries and headers come from the mingw-w64 tree only, never the host's;
+# the host's Boost headers are let in on their own (cmake/cross-boost.cmake).
+set(CMAKE_FIND_ROOT_PATH /usr/${STDDEV_MINGW_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

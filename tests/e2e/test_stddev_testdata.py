@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the stddev-testdata executable.
+
+The program runs in a fresh temporary working directory; the files it writes
+are checked line by line against Python's own float reading and repr (an
+independent implementation of shortest round-trip text), then fed to stddev.
+
+    python3 test_stddev_testdata.py --stddev PATH --testdata PATH
+                                    [--runner CMD] [--crlf]
+                                    [unittest options and test names]
+"""
+
+import argparse
+import math
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TIMEOUT = 30.0  # seconds; a hang must fail, never block the suite
+
+STDDEV = None    # path of the stddev executable
+TESTDATA = None  # path of the stddev-testdata executable
+RUNNER = []      # command prefix, e.g. ["wine"]
+LINE_END = b"\n"  # b"\r\n" with --crlf
+
+FILES = [
+    ("data.txt", 1000),
+    ("data1.txt", 10),
+    ("data2.txt", 1000000),
+]
+DATA_DIR = "standard_deviation_data"
+RESULT = re.compile(rb"-?\d+\.\d{6}")  # the whole output but its line end
+
+
+def run(program, cwd, stdin=None):
+    return subprocess.run(RUNNER + [program], cwd=cwd, stdin=stdin,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          timeout=TIMEOUT)
+
+
+class TestDataCommandTest(unittest.TestCase):
+    maxDiff = None
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory(prefix="stddev_testdata_")
+        self.cwd = self.tmp.name
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.cwd, DATA_DIR, name)
+
+    def generate(self):
+        proc = run(TESTDATA, self.cwd)
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertEqual(proc.stdout, b"")
+        expected = b"".join(
+            ("./%s/%s: %d values" % (DATA_DIR, name, count)).encode()
+            + LINE_END for name, count in FILES)
+        self.assertEqual(proc.stderr, expected)
+        contents = []
+        for name, count in FILES:
+            with open(self.path(name), "rb") as f:
+                contents.append(f.read())
+        return contents
+
+    def test_files_hold_canonical_values_and_feed_stddev(self):
+        contents = self.generate()
+        self.assertEqual(sorted(os.listdir(os.path.join(self.cwd, DATA_DIR))),
+                         sorted(name for name, _ in FILES))
+        for (name, count), data in zip(FILES, contents):
+            with self.subTest(file=name):
+                self.assertTrue(data.endswith(LINE_END))
+                lines = data[:-len(LINE_END)].split(LINE_END)
+                self.assertEqual(len(lines), count)
+                for line in lines:
+                    text = line.decode("ascii")
+                    value = float(text)
+                    if not (repr(value) == text and math.isfinite(value)
+                            and -1000.0 <= value <= 1000.0):
+                        self.fail("bad line %r" % text)
+                with open(self.path(name), "rb") as f:
+                    proc = run(STDDEV, self.cwd, stdin=f)
+                self.assertEqual(proc.returncode, 0, proc.stderr)
+                self.assertEqual(proc.stderr, b"")
+                self.assertTrue(proc.stdout.endswith(LINE_END), proc.stdout)
+                self.assertTrue(
+                    RESULT.fullmatch(proc.stdout[:-len(LINE_END)]),
+                    proc.stdout)
+
+    def test_second_run_replaces_every_file(self):
+        first = self.generate()
+        second = self.generate()
+        for (name, _), a, b in zip(FILES, first, second):
+            with self.subTest(file=name):
+                self.assertNotEqual(a, b)
+
+    def test_directory_that_cannot_be_made(self):
+        # A regular file where the directory should be: permissions would
+        # not stop a test running as root.
+        with open(os.path.join(self.cwd, DATA_DIR), "wb"):
+            pass
+        proc = run(TESTDATA, self.cwd)
+        self.assertEqual(proc.returncode, 1)
+        self.assertEqual(proc.stdout, b"")
+        self.assertTrue(proc.stderr.startswith(b"stddev-testdata: "),
+                        proc.stderr)
+        self.assertTrue(proc.stderr.endswith(LINE_END), proc.stderr)
+        self.assertEqual(proc.stderr.count(b"\n"), 1, proc.stderr)
+        self.assertEqual(os.listdir(self.cwd), [DATA_DIR])
+
+
+def main(argv):
+    global STDDEV, TESTDATA, RUNNER, LINE_END
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--stddev", required=True,
+                        help="path of the stddev executable")
+    parser.add_argument("--testdata", required=True,
+                        help="path of the stddev-testdata executable")
+    parser.add_argument("--runner", default="",
+                        help='command prefix, e.g. "wine"')
+    parser.add_argument("--crlf", action="store_true",
+                        help='output and data lines end with "\\r\\n"')
+    args, rest = parser.parse_known_args(argv[1:])
+    STDDEV = os.path.abspath(args.stddev)
+    TESTDATA = os.path.abspath(args.testdata)
+    RUNNER = shlex.split(args.runner)
+    LINE_END = b"\r\n" if args.crlf else b"\n"
+    for path in (STDDEV, TESTDATA):
+        if not os.path.exists(path):
+            print("no such executable: %s" % path, file=sys.stderr)
+            return 2
+    program = unittest.main(argv=[argv[0]] + rest, exit=False)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
