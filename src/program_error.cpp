@@ -20,6 +20,7 @@ int run_guarded(const char* program, const std::function<void()>& body) noexcept
         return exit_ok;
     } catch (const usage_error& e) {
         report(e.what());
+        platform::write_error_line(std::string("Try '") + program + " --help' for more information.");
         return exit_usage;
     } catch (const std::bad_alloc&) {
         report("out of memory");

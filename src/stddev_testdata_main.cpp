@@ -1,5 +1,6 @@
 // The `stddev-testdata` executable: writes the test data files under the
 // working directory, creating their directory when it is missing.
+#include "command_line.hpp"
 #include "platform.hpp"
 #include "program_error.hpp"
 #include "stddev.hpp"
@@ -8,8 +9,36 @@
 #include <string>
 #include <system_error>
 
-int main() {
-    return stddev::run_guarded("stddev-testdata", [] {
+namespace {
+
+constexpr stddev::program_info program{
+    "stddev-testdata",
+    "Usage: stddev-testdata [--help | --version]\n"
+    "Write three files of random test values for stddev, uniform in\n"
+    "[-1000, 1000], one per line, under the working directory:\n"
+    "  ./standard_deviation_data/data.txt     1000 values\n"
+    "  ./standard_deviation_data/data1.txt    10 values\n"
+    "  ./standard_deviation_data/data2.txt    1000000 values\n"
+    "The directory is made when it is missing, earlier files are replaced,\n"
+    "and each file is named on standard error once written. The values are\n"
+    "new on every run.\n"
+    "\n"
+    "Example:\n"
+    "  $ stddev-testdata && stddev < standard_deviation_data/data2.txt\n"
+    "\n"
+    "Options:\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n"
+    "\n"
+    "Exit status: 0 on success; 1 when the directory or a file cannot be\n"
+    "made or written; 2 for an argument that is not understood.\n",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return stddev::run_guarded(program.name, [argc, argv] {
+        if (!stddev::handle_command_line(program, argc, argv)) return;
         std::error_code ec;
         std::filesystem::create_directory(stddev::test_data_dir, ec);
         // error_code rather than errno: on Windows the reason is a system

@@ -7,7 +7,7 @@ exit status are compared byte for byte with what an independent model of the
 computation (plain Python doubles, "%.6f") predicts.
 
     python3 test_stddev.py --stddev PATH [--runner CMD] [--crlf] [--no-pty]
-                           [unittest options and test names]
+                           [--console] [unittest options and test names]
 """
 
 import argparse
@@ -15,7 +15,9 @@ import errno
 import math
 import os
 import random
+import re
 import select
+import signal
 import shlex
 import subprocess
 import sys
@@ -35,6 +37,8 @@ STDDEV = None   # path of the executable under test
 RUNNER = []     # command prefix, e.g. ["wine"]
 CRLF = False    # the program ends its output lines with "\r\n"
 NO_PTY = False  # skip everything that needs a pseudo-terminal
+CONSOLE = False  # the runner makes a pseudo-terminal on standard input a
+                 # Windows console (Wine does)
 
 TOO_FEW = "At least 2 numbers are required to calculate the standard deviation."
 OUT_OF_RANGE = b"stddev: Numerical result out of range\n"
@@ -180,19 +184,15 @@ def run_terminal(data, stdout_on_terminal=False):
     streams = {proc.stderr.fileno(): "stderr"}
     if proc.stdout is not None:
         streams[proc.stdout.fileno()] = "stdout"
-    if stdout_on_terminal:
+    if stdout_on_terminal or CONSOLE:
+        # A console writes to the terminal of its own accord: drain it.
         streams[master] = "terminal"
     got = {name: b"" for name in ("stdout", "stderr", "terminal")}
     deadline = time.monotonic() + TIMEOUT
-    try:
-        # Canonical mode hands the input to the reader one line at a time,
-        # so writing it all up front is the same as typing it.
-        data = enc(data)
-        while data:
-            data = data[os.write(master, data):]
+    open_fds = list(streams)
 
-        open_fds = list(streams)
-        while open_fds:
+    def read_until(done):
+        while open_fds and not done():
             left = deadline - time.monotonic()
             if left <= 0:
                 raise TimedOut("no exit within %g s (got %r)" % (TIMEOUT, got))
@@ -210,6 +210,22 @@ def run_terminal(data, stdout_on_terminal=False):
                     got[streams[fd]] += piece
                 else:
                     open_fds.remove(fd)
+
+    try:
+        if CONSOLE:
+            # Wine's console takes the terminal over (raw mode, its own line
+            # editing) only once the program runs; input typed before that
+            # is lost or cut at the kernel's line limit. Wait for the first
+            # prompt and for the terminal to leave canonical mode.
+            prompt_on = "stderr" if stdout_on_terminal else "stdout"
+            read_until(lambda: got[prompt_on] and not (
+                termios.tcgetattr(master)[3] & termios.ICANON))
+        # Canonical mode hands the input to the reader one line at a time,
+        # so writing it all up front is the same as typing it.
+        data = enc(data)
+        while data:
+            data = data[os.write(master, data):]
+        read_until(lambda: False)
         try:
             status = proc.wait(timeout=max(deadline - time.monotonic(), 0.1))
         except subprocess.TimeoutExpired:
@@ -486,6 +502,26 @@ class WriteErrorTest(ProgramTest):
                                  preexec_fn=lambda: os.close(1))
                 self.check_write_error(run, None)
 
+    def test_closed_pipe(self):
+        # Nothing is written before the end of input, so the reading end is
+        # closed by the time the program writes. POSIX may end it by SIGPIPE
+        # instead; Windows has no such signal.
+        for data in ["1 3", ""]:
+            with self.subTest(input=data):
+                proc = subprocess.Popen(command(), stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
+                proc.stdout.close()
+                try:
+                    _, err = proc.communicate(enc(data), timeout=TIMEOUT)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.communicate()
+                    self.fail("no exit within %g s" % TIMEOUT)
+                if CRLF or proc.returncode != -signal.SIGPIPE:
+                    self.check_write_error(Run(proc.returncode, b"", err),
+                                           os.strerror(errno.EPIPE))
+
 
 # ---------------------------------------------------------------------------
 # Interactive mode.
@@ -554,10 +590,56 @@ class InteractiveTest(ProgramTest):
                     (0, nl(terminal), nl(stderr)))
 
 
+# The same session at a Windows console, as Wine gives one when standard input
+# is a pseudo-terminal. Its line editor ends a line at CR (Enter) and keeps
+# Ctrl-Z for itself, so end of input cannot be typed there: every session
+# ends with "exit". What goes to the terminal carries the console's own echo
+# and escape sequences, so only its lines of text are compared.
+
+@unittest.skipIf(termios is None, "no pseudo-terminals on this host")
+class ConsoleTest(ProgramTest):
+
+    def setUp(self):
+        if not CONSOLE:
+            self.skipTest("needs --console")
+
+    def test_session(self):
+        r13 = line_of([1.0, 3.0])
+        few = TOO_FEW + "\n"
+        cases = [
+            ("1 3\r1 x 2\rexit\r", PROMPT + r13 + PROMPT * 2, ""),
+            ("\r5\rexit\r", (PROMPT + few) * 2 + PROMPT, ""),
+            ("  EXIT \r1 3\r", PROMPT, ""),
+            ("1e200 0\r1 3\rexit\r", PROMPT * 2 + r13 + PROMPT,
+             OUT_OF_RANGE),
+            # Typed as UTF-16 and handed on as UTF-8: digits of other
+            # scripts, Unicode blanks, digits beyond U+FFFF (surrogate
+            # pairs), and such a pair split between two reads of the
+            # console, which the program asks 4096 units at a time.
+            ("\u0661 \u0663\rexit\r", PROMPT + r13 + PROMPT, ""),
+            ("1\u30003\rexit\r", PROMPT + r13 + PROMPT, ""),
+            ("\U0001D7D9 \U0001D7DB\rexit\r", PROMPT + r13 + PROMPT, ""),
+            ("0" * 4095 + "\U0001D7D9 3\rexit\r", PROMPT + r13 + PROMPT, ""),
+            ("1 \U0001D7D9x\r1 3\rexit\r", PROMPT * 2 + r13 + PROMPT, ""),
+        ]
+        for data, stdout, stderr in cases:
+            with self.subTest(input=data[:40]):
+                run = self.terminal(data)
+                self.assertEqual(run.triple(), (0, nl(stdout), nl(stderr)))
+
+    def test_output_on_the_console(self):
+        run = self.terminal("1 3\r\u0661 2\rexit\r", stdout_on_terminal=True)
+        self.assertEqual((run.status, run.stderr), (0, nl(PROMPT * 3)))
+        text = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", run.terminal)
+        lines = [l for l in text.replace(b"\r", b"").split(b"\n") if l]
+        self.assertEqual(lines, [b"1 3", b"1.414214", "\u0661 2".encode(),
+                                 b"0.707107", b"exit"])
+
+
 # ---------------------------------------------------------------------------
 
 def main(argv):
-    global STDDEV, RUNNER, CRLF, NO_PTY
+    global STDDEV, RUNNER, CRLF, NO_PTY, CONSOLE
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True,
                         help="path of the stddev executable")
@@ -567,11 +649,15 @@ def main(argv):
                         help='output lines end with "\\r\\n"')
     parser.add_argument("--no-pty", action="store_true",
                         help="skip the pseudo-terminal tests")
+    parser.add_argument("--console", action="store_true",
+                        help="run the console tests: the runner turns a "
+                        "pseudo-terminal into a Windows console")
     args, rest = parser.parse_known_args(argv[1:])
     STDDEV = os.path.abspath(args.stddev)
     RUNNER = shlex.split(args.runner)
     CRLF = args.crlf
     NO_PTY = args.no_pty
+    CONSOLE = args.console
     if not os.path.exists(STDDEV):
         print("no such executable: %s" % STDDEV, file=sys.stderr)
         return 2

@@ -1,0 +1,276 @@
+#!/usr/bin/env python3
+"""Hostile input and I/O faults, end to end.
+
+stddev must give the right single line and status 0 on any input, with
+peak memory bounded by the longest token plus the values held, and must
+report every failed write with a message and a non-zero status. The same
+for stddev-testdata's files.
+
+    python3 test_hostile.py --stddev PATH --testdata PATH [unittest options]
+"""
+
+import argparse
+import math
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+STDDEV = None
+TESTDATA = None
+TIMEOUT = 60.0
+MB = 1 << 20
+TOO_FEW = b"At least 2 numbers are required to calculate the standard deviation.\n"
+RESULT_LINE = re.compile(rb"\A(?:-?\d+\.\d{6}|nan|inf|At least 2 numbers are required to calculate the "
+                         rb"standard deviation\.)\n\Z")
+
+
+def sd_text(values):
+    """The program's computation in plain doubles, for small oracles."""
+    total = 0.0
+    for v in values:
+        total += v
+    mean = total / len(values)
+    ss = 0.0
+    for v in values:
+        ss += (v - mean) * (v - mean)
+    return b"%.6f\n" % math.sqrt(ss / (len(values) - 1))
+
+
+class Run:
+    def __init__(self, status, out, err, peak_mib):
+        self.status, self.out, self.err, self.peak_mib = status, out, err, peak_mib
+
+
+def run(argv, feed, preexec_fn=None, cwd=None, stdout=subprocess.PIPE, measure=True):
+    """Runs argv with `feed` (bytes, or a callable writing to the pipe) on
+    standard input; gives status, output and the child's own peak memory.
+
+    The peak comes from GNU time: a child's ru_maxrss as this process sees
+    it can include this process's own memory at the fork."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
+            tempfile.NamedTemporaryFile("r") as peak:
+        if measure:
+            argv = ["/usr/bin/time", "-f", "%M", "-o", peak.name] + argv
+        p = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=out if stdout is subprocess.PIPE else stdout,
+                             stderr=err, preexec_fn=preexec_fn, cwd=cwd)
+
+        def writer():
+            try:
+                if callable(feed):
+                    feed(p)
+                else:
+                    for i in range(0, len(feed), MB):
+                        p.stdin.write(feed[i:i + MB])
+            except BrokenPipeError:
+                pass
+            finally:
+                try:
+                    p.stdin.close()
+                except BrokenPipeError:
+                    pass
+
+        t = threading.Thread(target=writer, daemon=True)
+        t.start()
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            pid, status = os.waitpid(p.pid, os.WNOHANG)
+            if pid:
+                break
+            if time.monotonic() > deadline:
+                p.kill()
+                raise AssertionError(f"{argv[0]} did not finish in {TIMEOUT} s")
+            time.sleep(0.005)
+        p.returncode = os.waitstatus_to_exitcode(status)
+        t.join(TIMEOUT)
+        out.seek(0)
+        err.seek(0)
+        peak_mib = int(peak.read().split()[-1]) / 1024 if measure else None
+        return Run(p.returncode, out.read(), err.read(), peak_mib)
+
+
+def stddev(feed, **kw):
+    return run([STDDEV], feed, **kw)
+
+
+class HostileInput(unittest.TestCase):
+    def check(self, r, expected):
+        self.assertEqual((r.status, r.out, r.err), (0, expected, b""))
+
+    def test_a_hundred_megabyte_token(self):
+        # All digits: an infinity, so the list gives "nan".
+        r = stddev(b"7" * (100 * MB) + b" 1 2")
+        self.check(r, b"nan\n")
+        self.assertLess(r.peak_mib, 3 * 100 + 32)
+        # A point early: a number near 1.5.
+        r = stddev(b"1." + b"5" * (100 * MB) + b" 3")
+        self.check(r, sd_text([float("1." + "5" * 30), 3.0]))
+        self.assertLess(r.peak_mib, 3 * 100 + 32)
+
+    def test_fifty_megabytes_without_a_line_end(self):
+        n = 50 * MB // 4
+        r = stddev(b"1 3 " * (n // 2))
+        # Every sum is exact: mean 2, each square 1.
+        self.check(r, b"%.6f\n" % math.sqrt(n / (n - 1)))
+        self.assertLess(r.peak_mib, n * 8 / MB + 32)
+
+    def test_nul_bytes(self):
+        self.check(stddev(b"1\x002 3 4"), sd_text([3, 4]))
+        self.check(stddev(b"\x00" * MB + b" 1 3 \x00"), sd_text([1, 3]))
+        self.check(stddev(b"\x00"), TOO_FEW)
+
+    def test_a_hundred_megabytes_of_random_bytes(self):
+        data = os.urandom(100 * MB)
+        r = stddev(data)
+        self.assertEqual(r.status, 0, r.err)
+        self.assertEqual(r.err, b"")
+        self.assertRegex(r.out, RESULT_LINE)
+        self.assertLess(r.peak_mib, 200)
+
+    def test_every_invalid_utf8_form(self):
+        forms = [b"\xc0\xaf", b"\xe0\x80\xaf", b"\xf0\x80\x80\xaf",  # overlong
+                 b"\xed\xa0\x80", b"\xed\xbf\xbf",                     # surrogates
+                 b"\xf4\x90\x80\x80", b"\xf7\xbf\xbf\xbf",             # above U+10FFFF
+                 b"\xf5", b"\xf8\x88\x80\x80\x80", b"\xfe", b"\xff",   # bytes F5..FF
+                 b"\x80", b"\xbf\xbf",                                 # lone continuations
+                 b"\xe2\x80", b"\xf0\x9f\x98"]                         # truncated
+        for form in forms:
+            with self.subTest(form=form):
+                # Before whitespace, glued to a number, and at the very end.
+                self.check(stddev(b"1 " + form + b" 3"), sd_text([1, 3]))
+                self.check(stddev(b"1 3" + form + b" 5"), sd_text([1, 5]))
+                self.check(stddev(b"1 3 " + form), sd_text([1, 3]))
+                self.check(stddev(b"1 3" + form), TOO_FEW)
+
+    def test_one_byte_at_a_time(self):
+        text = b"1 3\n2.5e0\r\n\xd9\xa4 \xe3\x80\x80 1_0\n"
+
+        def slowly(p):
+            for b in text:
+                p.stdin.write(bytes([b]))
+                p.stdin.flush()
+                time.sleep(0.002)
+
+        self.check(stddev(slowly), sd_text([1, 3, 2.5, 4, 10]))
+
+    def test_stopped_and_continued_during_reads(self):
+        text = b"".join(b"%d\n" % i for i in range(2000))
+
+        def with_signals(p):
+            for i in range(0, len(text), 97):
+                p.stdin.write(text[i:i + 97])
+                p.stdin.flush()
+                if i % 970 == 0:
+                    os.kill(p.pid, signal.SIGSTOP)
+                    time.sleep(0.001)
+                    os.kill(p.pid, signal.SIGCONT)
+                    os.kill(p.pid, signal.SIGWINCH)
+
+        self.check(stddev(with_signals), sd_text([float(i) for i in range(2000)]))
+
+    def test_a_hundred_million_values_stay_under_a_gibibyte(self):
+        # From a pipe, so nothing is known of the size in advance.
+        def many(p):
+            chunk = b"1\n3\n" * (MB // 4)  # 2 bytes a value
+            for _ in range(100_000_000 * 2 // len(chunk)):
+                p.stdin.write(chunk)
+
+        r = stddev(many)
+        self.assertEqual(r.status, 0, r.err)
+        self.assertRegex(r.out, RESULT_LINE)
+        self.assertLess(r.peak_mib, 1024)
+
+
+def ignore_sigpipe():
+    signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+
+
+class OutputFaults(unittest.TestCase):
+    def test_pipe_closed_early(self):
+        big = b"1 3\n" * (4 * MB)
+        for ignored in (False, True):
+            with self.subTest(sigpipe_ignored=ignored):
+                read_end, write_end = os.pipe()
+                os.close(read_end)  # the reader is gone before the result is written
+                try:
+                    r = stddev(big, stdout=write_end, preexec_fn=ignore_sigpipe if ignored else None, measure=False)
+                finally:
+                    os.close(write_end)
+                self.assertNotEqual(r.status, 0)
+                if ignored:
+                    self.assertEqual(r.status, 1)
+                    self.assertEqual(r.err, b"stddev: write error: Broken pipe\n")
+                else:
+                    self.assertEqual(r.status, -signal.SIGPIPE)
+
+
+class TestDataFaults(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp()
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def run_testdata(self, **kw):
+        return run([TESTDATA], b"", cwd=self.dir, measure=False, **kw)
+
+    def assert_failed(self, r, *parts):
+        self.assertEqual(r.status, 1, r.err)
+        self.assertTrue(r.err.startswith(b"stddev-testdata: "), r.err)
+        self.assertEqual(r.err.count(b"\n"), 1, r.err)
+        for part in parts:
+            self.assertIn(part, r.err)
+
+    @unittest.skipUnless(shutil.which("setpriv") and os.geteuid() == 0, "needs root and setpriv to drop rights")
+    def test_read_only_directory(self):
+        os.chmod(self.dir, 0o555)
+
+        def as_nobody():
+            os.setgroups([])
+            os.setgid(65534)
+            os.setuid(65534)
+
+        r = self.run_testdata(preexec_fn=as_nobody)
+        self.assert_failed(r, b"standard_deviation_data", b"Permission denied")
+
+    def test_read_only_data_directory(self):
+        os.mkdir(os.path.join(self.dir, "standard_deviation_data"), 0o555)
+        if os.geteuid() == 0:
+            self.skipTest("root writes into read-only directories")
+        self.assert_failed(self.run_testdata(), b"data.txt", b"Permission denied")
+
+    def test_a_file_in_place_of_the_directory(self):
+        with open(os.path.join(self.dir, "standard_deviation_data"), "w") as f:
+            f.write("not a directory\n")
+        self.assert_failed(self.run_testdata(), b"standard_deviation_data")
+
+    def test_a_data_file_linked_to_a_full_device(self):
+        data = os.path.join(self.dir, "standard_deviation_data")
+        os.mkdir(data)
+        os.symlink("/dev/full", os.path.join(data, "data1.txt"))
+        r = self.run_testdata()
+        self.assert_failed(r, b"data1.txt", b"No space left on device")
+        # The file written before it is complete.
+        with open(os.path.join(data, "data.txt"), "rb") as f:
+            self.assertEqual(f.read().count(b"\n"), 1000)
+
+
+def main():
+    global STDDEV, TESTDATA
+    ap = argparse.ArgumentParser(add_help=False)
+    ap.add_argument("--stddev", required=True)
+    ap.add_argument("--testdata", required=True)
+    args, rest = ap.parse_known_args()
+    STDDEV = os.path.abspath(args.stddev)
+    TESTDATA = os.path.abspath(args.testdata)
+    unittest.main(argv=[sys.argv[0]] + rest)
+
+
+if __name__ == "__main__":
+    main()
