@@ -61,7 +61,7 @@ const double special_reals[] = {
     std::numeric_limits<double>::signaling_NaN(),
     std::numeric_limits<double>::epsilon(), 1.0 + std::numeric_limits<double>::epsilon(),
     1.0 - std::numeric_limits<double>::epsilon() / 2,
-    9007199254740992.0, 9007199254740994.0, -9007199254740993.0 + 1.0,  // 2^53 and around
+    9007199254740992.0, 9007199254740994.0, -9007199254740991.0,  // 2^53 and around
     9223372036854775808.0, 18446744073709551616.0,                       // 2^63, 2^64
     1e300, -1e300, 1e-300, 1e200, 1e-200, 0x1p1023, 0x1p-1022, 0x1p-1074 * 3,
     1.0 / 3.0, 0.1, 1e16, 1e22, 1e23,

@@ -6,7 +6,7 @@ peak memory bounded by the longest token plus the values held, and must
 report every failed write with a message and a non-zero status. The same
 for stddev-testdata's files.
 
-    python3 test_hostile.py --stddev PATH --testdata PATH [unittest options]
+    python3 test_hostile.py --stddev PATH --testdata PATH [--sanitized] [unittest options]
 """
 
 import argparse
@@ -24,6 +24,7 @@ import unittest
 
 STDDEV = None
 TESTDATA = None
+SANITIZED = False  # built with sanitizers: memory figures mean nothing
 TIMEOUT = 60.0
 MB = 1 << 20
 TOO_FEW = b"At least 2 numbers are required to calculate the standard deviation.\n"
@@ -103,22 +104,27 @@ class HostileInput(unittest.TestCase):
     def check(self, r, expected):
         self.assertEqual((r.status, r.out, r.err), (0, expected, b""))
 
+    def assert_peak_below(self, r, mib):
+        # A sanitizer's shadow memory and quarantine say nothing of the program's.
+        if not SANITIZED:
+            self.assertLess(r.peak_mib, mib)
+
     def test_a_hundred_megabyte_token(self):
         # All digits: an infinity, so the list gives "nan".
         r = stddev(b"7" * (100 * MB) + b" 1 2")
         self.check(r, b"nan\n")
-        self.assertLess(r.peak_mib, 3 * 100 + 32)
+        self.assert_peak_below(r, 3 * 100 + 32)
         # A point early: a number near 1.5.
         r = stddev(b"1." + b"5" * (100 * MB) + b" 3")
         self.check(r, sd_text([float("1." + "5" * 30), 3.0]))
-        self.assertLess(r.peak_mib, 3 * 100 + 32)
+        self.assert_peak_below(r, 3 * 100 + 32)
 
     def test_fifty_megabytes_without_a_line_end(self):
         n = 50 * MB // 4
         r = stddev(b"1 3 " * (n // 2))
         # Every sum is exact: mean 2, each square 1.
         self.check(r, b"%.6f\n" % math.sqrt(n / (n - 1)))
-        self.assertLess(r.peak_mib, n * 8 / MB + 32)
+        self.assert_peak_below(r, n * 8 / MB + 32)
 
     def test_nul_bytes(self):
         self.check(stddev(b"1\x002 3 4"), sd_text([3, 4]))
@@ -131,7 +137,7 @@ class HostileInput(unittest.TestCase):
         self.assertEqual(r.status, 0, r.err)
         self.assertEqual(r.err, b"")
         self.assertRegex(r.out, RESULT_LINE)
-        self.assertLess(r.peak_mib, 200)
+        self.assert_peak_below(r, 200)
 
     def test_every_invalid_utf8_form(self):
         forms = [b"\xc0\xaf", b"\xe0\x80\xaf", b"\xf0\x80\x80\xaf",  # overlong
@@ -184,7 +190,7 @@ class HostileInput(unittest.TestCase):
         r = stddev(many)
         self.assertEqual(r.status, 0, r.err)
         self.assertRegex(r.out, RESULT_LINE)
-        self.assertLess(r.peak_mib, 1024)
+        self.assert_peak_below(r, 1024)
 
 
 def ignore_sigpipe():
@@ -262,13 +268,15 @@ class TestDataFaults(unittest.TestCase):
 
 
 def main():
-    global STDDEV, TESTDATA
+    global STDDEV, TESTDATA, SANITIZED
     ap = argparse.ArgumentParser(add_help=False)
     ap.add_argument("--stddev", required=True)
     ap.add_argument("--testdata", required=True)
+    ap.add_argument("--sanitized", action="store_true")
     args, rest = ap.parse_known_args()
     STDDEV = os.path.abspath(args.stddev)
     TESTDATA = os.path.abspath(args.testdata)
+    SANITIZED = args.sanitized
     unittest.main(argv=[sys.argv[0]] + rest)
 
 

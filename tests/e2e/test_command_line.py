@@ -1,0 +1,205 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the command line of stddev and stddev-testdata.
+
+Both programs take only --help and --version; any other argument must be
+refused with status 2 before a byte of input is read or a file is written.
+
+    python3 test_command_line.py --stddev PATH --testdata PATH
+                                 [--runner CMD] [--crlf]
+                                 [--expect-version X.Y.Z]
+                                 [unittest options and test names]
+"""
+
+import argparse
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TIMEOUT = 30.0  # seconds; a hang must fail, never block the suite
+
+PROGRAMS = {}    # name -> path of the executable
+RUNNER = []      # command prefix, e.g. ["wine"]
+LINE_END = b"\n"  # b"\r\n" with --crlf
+VERSION = None   # the expected version text, or None for any X.Y.Z
+
+# Input that stddev would answer with a line, so any reading shows.
+INPUT = b"1 3\n"
+
+
+def run(name, args, cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE):
+    return subprocess.run(RUNNER + [PROGRAMS[name]] + args, cwd=cwd,
+                          stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                          timeout=TIMEOUT)
+
+
+class CommandLineTest(unittest.TestCase):
+    maxDiff = None
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory(prefix="stddev_cli_")
+        self.cwd = self.tmp.name
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def lines(self, out):
+        """The lines of `out`, each checked to end with the build's line end."""
+        self.assertTrue(out.endswith(LINE_END), out)
+        lines = out[:-len(LINE_END)].split(LINE_END)
+        for line in lines:
+            self.assertNotIn(b"\n", line)
+            self.assertNotIn(b"\r", line)
+        return [line.decode("ascii") for line in lines]
+
+    def help_lines(self, name):
+        proc = run(name, ["--help"], self.cwd)
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertEqual(proc.stderr, b"")
+        self.assertEqual(os.listdir(self.cwd), [])
+        return self.lines(proc.stdout)
+
+    def test_help(self):
+        for name in PROGRAMS:
+            with self.subTest(program=name):
+                lines = self.help_lines(name)
+                self.assertEqual(lines[0],
+                                 "Usage: %s [--help | --version]" % name)
+                text = "\n".join(lines)
+                for word in ("--help", "--version", "Example:"):
+                    self.assertIn(word, text)
+                status = text[text.index("Exit status:"):]
+                for code in ("0", "1", "2"):
+                    self.assertRegex(status, r"\b%s\b" % code)
+                self.assertTrue(all(len(line) <= 79 for line in lines), text)
+
+    def test_help_example_holds(self):
+        # The example the help shows is run as it stands, with the program
+        # under test in place of its name.
+        lines = self.help_lines("stddev")
+        self.assertIn("batch mode", "\n".join(lines))
+        self.assertIn("interactive mode", "\n".join(lines))
+        at = lines.index("Example:")
+        command, expected = lines[at + 1], lines[at + 2]
+        self.assertTrue(command.startswith("  $ "), command)
+        program = " ".join(shlex.quote(w) for w in RUNNER + [PROGRAMS["stddev"]])
+        shell = re.sub(r"\bstddev\b", lambda _: program, command[4:])
+        proc = subprocess.run(shell, shell=True, cwd=self.cwd,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=TIMEOUT)
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertEqual(proc.stdout, expected.strip().encode() + LINE_END)
+
+    def test_version(self):
+        for name in PROGRAMS:
+            with self.subTest(program=name):
+                proc = run(name, ["--version"], self.cwd)
+                self.assertEqual(proc.returncode, 0, proc.stderr)
+                self.assertEqual(proc.stderr, b"")
+                lines = self.lines(proc.stdout)
+                self.assertEqual(len(lines), 2, lines)
+                if VERSION is None:
+                    self.assertRegex(lines[0], r"\A%s \d+\.\d+\.\d+\Z"
+                                     % re.escape(name))
+                else:
+                    self.assertEqual(lines[0], "%s %s" % (name, VERSION))
+                self.assertEqual(lines[1], "License: MIT")
+
+    def test_only_known_options_act_first_one_wins(self):
+        for name in PROGRAMS:
+            with self.subTest(program=name):
+                version = run(name, ["--version"], self.cwd).stdout
+                both = run(name, ["--version", "--help"], self.cwd)
+                self.assertEqual(both.returncode, 0, both.stderr)
+                self.assertEqual(both.stdout, version)
+                help_once = run(name, ["--help"], self.cwd).stdout
+                twice = run(name, ["--help", "--help"], self.cwd)
+                self.assertEqual(twice.stdout, help_once)
+
+    def test_unexpected_argument(self):
+        # (arguments, the one reported)
+        cases = [
+            (["data.txt"], "data.txt"),
+            (["-"], "-"),
+            (["--"], "--"),
+            (["-h"], "-h"),
+            (["--Help"], "--Help"),
+            (["--help=all"], "--help=all"),
+            (["--vers"], "--vers"),
+            ([""], ""),
+            (["1 3"], "1 3"),
+            (["--help", "x"], "x"),
+            (["x", "--version"], "x"),
+            (["--", "--help"], "--"),
+        ]
+        for name in PROGRAMS:
+            for args, reported in cases:
+                with self.subTest(program=name, args=args):
+                    with tempfile.TemporaryFile() as data:
+                        data.write(INPUT)
+                        data.seek(0)
+                        proc = run(name, args, self.cwd, stdin=data)
+                        # The child shares the file offset: it read nothing.
+                        self.assertEqual(os.lseek(data.fileno(), 0,
+                                                  os.SEEK_CUR), 0)
+                    self.assertEqual(proc.returncode, 2)
+                    self.assertEqual(proc.stdout, b"")
+                    self.assertEqual(
+                        proc.stderr,
+                        ("%s: unexpected argument '%s'" % (name, reported))
+                        .encode() + LINE_END
+                        + ("Try '%s --help' for more information." % name)
+                        .encode() + LINE_END)
+                    self.assertEqual(os.listdir(self.cwd), [])
+
+    @unittest.skipUnless(os.path.exists("/dev/full"), "no /dev/full")
+    def test_write_failure(self):
+        for name in PROGRAMS:
+            for option in ("--help", "--version"):
+                with self.subTest(program=name, option=option):
+                    with open("/dev/full", "wb") as full:
+                        proc = run(name, [option], self.cwd, stdout=full)
+                    self.assertEqual(proc.returncode, 1)
+                    prefix = ("%s: write error: " % name).encode()
+                    self.assertTrue(proc.stderr.startswith(prefix),
+                                    proc.stderr)
+                    self.assertEqual(len(self.lines(proc.stderr)), 1,
+                                     proc.stderr)
+                    if not RUNNER:
+                        self.assertEqual(
+                            proc.stderr,
+                            prefix + b"No space left on device" + LINE_END)
+
+
+def main(argv):
+    global RUNNER, LINE_END, VERSION
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--stddev", required=True,
+                        help="path of the stddev executable")
+    parser.add_argument("--testdata", required=True,
+                        help="path of the stddev-testdata executable")
+    parser.add_argument("--runner", default="",
+                        help='command prefix, e.g. "wine"')
+    parser.add_argument("--crlf", action="store_true",
+                        help='output lines end with "\\r\\n"')
+    parser.add_argument("--expect-version", default=None,
+                        help="the version --version must print")
+    args, rest = parser.parse_known_args(argv[1:])
+    PROGRAMS["stddev"] = os.path.abspath(args.stddev)
+    PROGRAMS["stddev-testdata"] = os.path.abspath(args.testdata)
+    RUNNER = shlex.split(args.runner)
+    LINE_END = b"\r\n" if args.crlf else b"\n"
+    VERSION = args.expect_version
+    for path in PROGRAMS.values():
+        if not os.path.exists(path):
+            print("no such executable: %s" % path, file=sys.stderr)
+            return 2
+    program = unittest.main(argv=[argv[0]] + rest, exit=False)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
