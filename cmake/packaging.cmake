@@ -38,7 +38,7 @@ if(NOT WIN32)
           DESTINATION ${math_lib_cmake_dir} COMPONENT development)
 
   # ---- the .deb: one package "stddev" holding all of the above ----------
-  set(STDDEV_PACKAGE_MAINTAINER "The stddev developers <maintainers@users.noreply.c-seed-efdf6dfe.example>"
+  set(STDDEV_PACKAGE_MAINTAINER "The stddev developers <stddev-maintainers@example.org>"
       CACHE STRING "The Maintainer field of the .deb")
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${STDDEV_PACKAGE_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
