@@ -12,6 +12,7 @@
 // powers and factorials that fit) are skipped rather than run.
 #include "math_lib.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -68,9 +69,12 @@ const double special_reals[] = {
 };
 constexpr std::size_t special_count = sizeof special_reals / sizeof special_reals[0];
 
+constexpr std::uint64_t max_bits = ml::max_integer_bits;
+
 // Kinds: 0 int64, 1 int8, 2 big integer of up to 4160 bits, 3 +-(2^k + d)
-// for k < 1100, 4 double from raw bits, 5 special double, 6 integral real,
-// 7 double from a random significand and an exponent near the ends.
+// for k < 1100 or k at the integer bound or half of it, 4 double from raw
+// bits, 5 special double, 6 integral real, 7 double from a random
+// significand and an exponent near the ends.
 Number read_number(reader& r) {
     switch (r.byte() % 8) {
     case 0: return Number(static_cast<std::int64_t>(r.u64()));
@@ -84,7 +88,10 @@ Number read_number(reader& r) {
     }
     case 3: {
         const std::uint8_t sign = r.byte();
-        const unsigned k = r.u16() % 1100;
+        const unsigned u = r.u16();
+        unsigned k = u % 1100;
+        // One in four near the bound: such operands take half a megabyte.
+        if ((sign & 0x0A) == 0x02) k = static_cast<unsigned>(sign & 4 ? max_bits - 3 + u % 5 : max_bits / 2 - 1 + u % 3);
         const auto d = static_cast<std::int8_t>(r.byte());
         integer v = (integer(1) << k) + d;
         return Number(sign & 1 ? integer(-v) : v);
@@ -209,6 +216,7 @@ void expect_integer(const outcome& got, const integer& want) {
 // The nearest double by way of the decimal text and strtod; nothing when it
 // rounds beyond the largest double.
 std::optional<double> to_real(const integer& i) {
+    if (bits(i) > 1100) return std::nullopt;  // at least 2^1099
     const std::string s = i.str();
     const double v = std::strtod(s.c_str(), nullptr);
     if (std::isinf(v)) return std::nullopt;
@@ -309,23 +317,36 @@ double real_power(double x, double y) {
 // sum, sub, mul: an exact integer for two integers, else the IEEE result of
 // the converted operands.
 void check_ring(int op, const Number& a, const Number& b) {
-    const outcome got = run([&] { return op == 0 ? ml::sum(a, b) : op == 1 ? ml::sub(a, b) : ml::mul(a, b); });
+    auto call = [&] { return run([&] { return op == 0 ? ml::sum(a, b) : op == 1 ? ml::sub(a, b) : ml::mul(a, b); }); };
     if (a.is_integer() && b.is_integer()) {
-        const integer& r = expect_integer(got);
         const integer& x = a.int_value();
         const integer& y = b.int_value();
-        bool exact;
-        if (op == 0)
-            exact = integer(r - y) == x;
-        else if (op == 1)
-            exact = integer(r + y) == x;
-        else if (y.is_zero())
-            exact = r.is_zero();
-        else
-            exact = integer(r % y).is_zero() && integer(r / y) == x;
+        if (op != 2) {
+            const integer exact = op == 0 ? integer(x + y) : integer(x - y);
+            const outcome got = call();
+            if (bits(exact) > max_bits) return expect_overflow(got);
+            const integer& r = expect_integer(got);
+            // Checked backwards, not against `exact`.
+            if ((op == 0 ? integer(r - y) : integer(r + y)) != x) fail("gives the inexact integer " + text(got.value));
+            return;
+        }
+        // The product has bits(x) + bits(y) - 1 or bits(x) + bits(y) bits.
+        const std::size_t nx = bits(x), ny = bits(y);
+        const bool must_overflow = nx != 0 && ny != 0 && nx + ny - 1 > max_bits;
+        if (!must_overflow && std::min(nx, ny) > 64 && nx + ny > (1u << 17)) return;  // slow to multiply
+        const outcome got = call();
+        if (must_overflow) return expect_overflow(got);
+        if (got.k == kind::overflow) {
+            if (bits(integer(x * y)) <= max_bits) fail("overflows for a product within the bound");
+            return expect_overflow(got);
+        }
+        const integer& r = expect_integer(got);
+        if (bits(r) > max_bits) fail("gives a product beyond the bound");
+        const bool exact = y.is_zero() ? r.is_zero() : integer(r % y).is_zero() && integer(r / y) == x;
         if (!exact) fail("gives the inexact integer " + text(got.value));
         return;
     }
+    const outcome got = call();
     const std::optional<double> x = as_real(a), y = as_real(b);
     if (!x || !y) return expect_overflow(got);
     expect_real(got, op == 0 ? *x + *y : op == 1 ? *x - *y : *x * *y);
@@ -349,8 +370,6 @@ void check_abs(const Number& a) {
     }
     expect_real(got, std::bit_cast<double>(std::bit_cast<std::uint64_t>(a.real()) & ~(std::uint64_t{1} << 63)));
 }
-
-constexpr std::uint64_t max_bits = ml::max_integer_bits;
 
 void check_power(const Number& base, const Number& exponent) {
     // For an integer power of |base| >= 2 the result has more than

@@ -182,6 +182,15 @@ def gen_parse_number():
     write("fuzz_parse_number", "seed", "".join(chr(0x0660 + int(c)) for c in digits[:400]).encode() + b"e-100")
     write("fuzz_parse_number", "seed", ("0." + "0" * 400 + "1" + "e400").encode())
     write("fuzz_parse_number", "seed", ("1" + "0" * 400 + "e-400").encode())
+    # Long runs of zeros and exponent digits, longer than the fuzzer's inputs.
+    for s in ["0." + "0" * 5000 + "1e5001", "1" + "0" * 5000 + "e-5000", "1e-99999999999999999999999",
+              "0.0e99999999999999999999", "1" + "0" * 400 + "e-99999999999999999999",
+              "0." + "0" * 400 + "1e99999999999999999999", "1e+0000000000000000000000000000001",
+              "1e-0000000000000000000000000000324", "9" * 800 + "e-1100", "1" + "0" * 308 + ".5",
+              "17976931348623158" + "0" * 292, "17976931348623157" + "0" * 292 + "." + "9" * 50,
+              "0." + "0" * 323 + "247032822920623272088", "1e" + "0" * 5000 + "5", "1e-" + "0" * 5000 + "5",
+              "1_0" * 2000, "." + "0" * 10000 + "1e10001", "-0e-99999999999999999999"]:
+        write("fuzz_parse_number", "seed", s.encode())
 
 
 # ---- batch -----------------------------------------------------------------------
@@ -236,6 +245,12 @@ def num_pow2(k, d=0, neg=False):
     return bytes([3, 1 if neg else 0]) + struct.pack("<H", k) + struct.pack("<b", d)
 
 
+def num_limit(at_max, offset, d=0, neg=False):
+    """+-(2^k + d) with k = max_integer_bits - 3 + offset (at_max) or
+    max_integer_bits / 2 - 1 + offset."""
+    return bytes([3, (1 if neg else 0) | 2 | (4 if at_max else 0)]) + struct.pack("<H", offset) + struct.pack("<b", d)
+
+
 def num_real(x):
     return bytes([4]) + struct.pack("<d", x)
 
@@ -284,6 +299,17 @@ def gen_math_lib():
         ("sum", num_special("nan"), num_pow2(1100)), ("mul", num_special(10.0), num_big(10**300)),
         ("mul", num_i64(-(2**62)), num_i64(2**62)), ("mul", num_big(7**1000), num_big(-(11**900))), ("mul", num_i8(0), num_big(5**900)),
         ("mul", num_special(0.0), num_special("inf")), ("mul", num_special(-0.0), num_i8(5)),
+        # At the bound of integer results, max_integer_bits.
+        ("sum", num_limit(True, 2), num_limit(True, 2)), ("sum", num_limit(True, 2), num_limit(True, 1)),
+        ("sub", num_limit(True, 4), num_limit(True, 4)), ("sub", num_limit(True, 3), num_i8(1)),
+        ("sum", num_limit(True, 3, -1), num_i8(1)), ("sub", num_limit(True, 2, 0, True), num_limit(True, 2)),
+        ("mul", num_limit(False, 1), num_limit(False, 1)), ("mul", num_limit(True, 1), num_i8(3)),
+        ("mul", num_limit(True, 1), num_i8(4)), ("mul", num_limit(True, 2), num_i8(-1)),
+        ("div", num_limit(True, 2), num_i8(3)), ("div", num_limit(True, 2), num_limit(True, 2, 1)),
+        ("div", num_i8(1), num_limit(True, 4)), ("power", num_limit(False, 1), num_i8(2)),
+        ("power", num_limit(True, 0), num_i8(-1)), ("factorial", num_limit(True, 4), b""),
+        ("root", num_i8(2), num_limit(True, 2)), ("root", num_limit(True, 2), num_i8(2)),
+        ("abs_v", num_limit(True, 4, 0, True), b""), ("sum", num_limit(True, 1), num_special(0.0)),
     ]
     for op, a, b in cases:
         write("fuzz_math_lib", "seed", bytes([OPS[op]]) + a + b)

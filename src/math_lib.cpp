@@ -55,8 +55,13 @@ Number checked(integer r) {
 // add; false: they cancel). Only a bound: the exact size is checked after.
 std::uint64_t sum_bits_lower_bound(std::uint64_t na, std::uint64_t nb, bool same_sign) {
     if (na == 0 || nb == 0 || same_sign) return std::max(na, nb);
-    if (na == nb) return 0;
-    return std::max(na, nb) - 1;
+    // Cancelling magnitudes whose lengths differ by at most one bit can
+    // leave anything down to zero (2^n - (2^n - 1) is 1). Two bits apart,
+    // the difference exceeds 2^(n-1) - 2^(n-2), so it keeps n - 1 bits.
+    const std::uint64_t hi = std::max(na, nb);
+    const std::uint64_t lo = std::min(na, nb);
+    if (hi - lo <= 1) return 0;
+    return hi - 1;
 }
 
 Number add_integers(const integer& a, const integer& b, bool subtract) {

@@ -314,6 +314,13 @@ TEST(MathLibIntegers, SizeBoundIsExactAtTheEdge) {
     EXPECT_TRUE(ml::mul(pow2(max_bits / 2), pow2(max_bits / 2 - 1)) == Number(pow2(max_bits - 1)));
     EXPECT_TRUE(ml::sub(widest, big(widest - 1)) == Number(1));
     EXPECT_TRUE(ml::sum(big(-widest), widest) == Number(0));
+    // Operands past the bound may still cancel to a small result: one bit
+    // apart in length, anything down to zero can remain.
+    const integer past = pow2(max_bits + 1);  // two bits past the bound
+    EXPECT_TRUE(ml::sub(big(past - 52), past) == Number(-52));
+    EXPECT_TRUE(ml::sum(big(past - 52), big(-past)) == Number(-52));
+    EXPECT_TRUE(ml::sub(past, big(past - 1)) == Number(1));
+    EXPECT_EQ(failure_of([&] { ml::sub(big(past * 4), past); }), out_of_range);
     EXPECT_EQ(failure_of([&] { ml::sum(widest, 1); }), out_of_range);
     EXPECT_EQ(failure_of([&] { ml::sub(big(-widest), 1); }), out_of_range);
     EXPECT_EQ(failure_of([&] { ml::sub(widest, big(-widest)); }), out_of_range);

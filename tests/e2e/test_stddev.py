@@ -615,11 +615,15 @@ class ConsoleTest(ProgramTest):
             # Typed as UTF-16 and handed on as UTF-8: digits of other
             # scripts, Unicode blanks, digits beyond U+FFFF (surrogate
             # pairs), and such a pair split between two reads of the
-            # console, which the program asks 4096 units at a time.
+            # console, which the program asks 4096 units at a time. (The
+            # leading two-byte digit keeps the pair's UTF-8 off a 4096-byte
+            # boundary of the terminal: Wine's console garbles a character
+            # split there, whatever the program.)
             ("\u0661 \u0663\rexit\r", PROMPT + r13 + PROMPT, ""),
             ("1\u30003\rexit\r", PROMPT + r13 + PROMPT, ""),
             ("\U0001D7D9 \U0001D7DB\rexit\r", PROMPT + r13 + PROMPT, ""),
-            ("0" * 4095 + "\U0001D7D9 3\rexit\r", PROMPT + r13 + PROMPT, ""),
+            ("\u0660" + "0" * 4094 + "\U0001D7D9 3\rexit\r",
+             PROMPT + r13 + PROMPT, ""),
             ("1 \U0001D7D9x\r1 3\rexit\r", PROMPT * 2 + r13 + PROMPT, ""),
         ]
         for data, stdout, stderr in cases:
