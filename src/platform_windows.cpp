@@ -44,10 +44,11 @@ std::string to_utf8(const wchar_t* text, std::size_t size) {
     return out;
 }
 
+// `text` must be shorter than INT_MAX bytes.
 std::wstring to_utf16(std::string_view text) {
     std::wstring out;
     if (text.empty()) return out;
-    const int narrow = static_cast<int>(std::min(text.size(), max_io));
+    const int narrow = static_cast<int>(text.size());
     // Invalid UTF-8 becomes U+FFFD rather than failing the whole write.
     int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), narrow, nullptr, 0);
     if (n <= 0) return out;
@@ -149,17 +150,23 @@ std::size_t read_console(HANDLE h, char* buf, std::size_t cap) {
 
 // Gives the error of the failure, 0 on success.
 DWORD write_console(HANDLE h, std::string_view text) {
-    const std::wstring wide = to_utf16(text);
-    // Small pieces: older consoles refuse writes of much more than 64 KiB.
+    // Small pieces, each cut before a UTF-8 lead byte so that no character
+    // is split: older consoles refuse writes of much more than 64 KiB.
     constexpr std::size_t piece = 8192;
-    std::size_t at = 0;
-    while (at < wide.size()) {
-        std::size_t n = std::min(piece, wide.size() - at);
-        if (n < wide.size() - at && is_high_surrogate(wide[at + n - 1])) --n;
-        DWORD written = 0;
-        if (!::WriteConsoleW(h, wide.data() + at, static_cast<DWORD>(n), &written, nullptr)) return ::GetLastError();
-        if (written == 0) return ERROR_WRITE_FAULT;
-        at += written;
+    while (!text.empty()) {
+        std::size_t n = std::min(piece, text.size());
+        while (n < text.size() && n > 1 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+        const std::wstring wide = to_utf16(text.substr(0, n));
+        text.remove_prefix(n);
+        std::size_t at = 0;
+        while (at < wide.size()) {
+            DWORD written = 0;
+            if (!::WriteConsoleW(h, wide.data() + at, static_cast<DWORD>(wide.size() - at), &written, nullptr)) {
+                return ::GetLastError();
+            }
+            if (written == 0) return ERROR_WRITE_FAULT;
+            at += written;
+        }
     }
     return 0;
 }

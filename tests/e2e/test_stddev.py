@@ -191,12 +191,17 @@ def run_terminal(data, stdout_on_terminal=False):
     deadline = time.monotonic() + TIMEOUT
     open_fds = list(streams)
 
-    def read_until(done):
+    def read_until(done, quiet=None):
+        """Reads until done() holds or every stream is closed, or with
+        `quiet` once nothing has come for that many seconds."""
         while open_fds and not done():
             left = deadline - time.monotonic()
             if left <= 0:
                 raise TimedOut("no exit within %g s (got %r)" % (TIMEOUT, got))
-            ready, _, _ = select.select(open_fds, [], [], min(left, 0.1))
+            ready, _, _ = select.select(open_fds, [], [],
+                                        min(left, quiet or 0.1))
+            if not ready and quiet:
+                return
             for fd in ready:
                 try:
                     piece = os.read(fd, 65536)
@@ -225,7 +230,15 @@ def run_terminal(data, stdout_on_terminal=False):
         data = enc(data)
         while data:
             data = data[os.write(master, data):]
-        read_until(lambda: False)
+        if CONSOLE:
+            # conhost.exe, and the explorer.exe it may start, inherit
+            # standard error and the terminal and outlive the program by a
+            # second or more: the run ends when the program does, and what
+            # it wrote is read after.
+            read_until(lambda: proc.poll() is not None)
+            read_until(lambda: False, quiet=0.3)
+        else:
+            read_until(lambda: False)
         try:
             status = proc.wait(timeout=max(deadline - time.monotonic(), 0.1))
         except subprocess.TimeoutExpired:
@@ -630,6 +643,16 @@ class ConsoleTest(ProgramTest):
             with self.subTest(input=data[:40]):
                 run = self.terminal(data)
                 self.assertEqual(run.triple(), (0, nl(stdout), nl(stderr)))
+
+    def test_nul_device_is_not_a_console(self):
+        # _isatty is true for NUL: only the console API tells them apart.
+        # Wine's Z: drive is the Unix root.
+        path = "Z:" + STDDEV.replace("/", "\\")
+        proc = subprocess.run(RUNNER + ["cmd", "/c", path + " < NUL"],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=TIMEOUT)
+        self.assertEqual((proc.returncode, proc.stdout, proc.stderr),
+                         (0, nl(TOO_FEW + "\n"), b""))
 
     def test_output_on_the_console(self):
         run = self.terminal("1 3\r\u0661 2\rexit\r", stdout_on_terminal=True)
