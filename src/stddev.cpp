@@ -25,9 +25,12 @@ namespace stddev {
 
 // ---- The computation ----------------------------------------------------------
 
+// The running sums are reals by the library's kind rules (a real plus a
+// real is a real), so they are kept as doubles between the calls: a Number
+// carried round the loop would pass through memory at every step.
 ml::Number add(values data) {
-    ml::Number total = 0.0;
-    for (double v : data) total = ml::sum(total, v);
+    double total = 0.0;
+    for (double v : data) total = ml::sum(total, v).real();
     return total;
 }
 
@@ -35,8 +38,8 @@ ml::Number avg(const ml::Number& total, const ml::Number& n) { return ml::div(to
 
 ml::Number sum_sq_diff(values data, const ml::Number& avg) {
     const ml::Number two = 2;
-    ml::Number sum = 0.0;
-    for (double v : data) sum = ml::sum(sum, ml::power(ml::sub(v, avg), two));
+    double sum = 0.0;
+    for (double v : data) sum = ml::sum(sum, ml::power(ml::sub(v, avg), two)).real();
     return sum;
 }
 
@@ -231,12 +234,12 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-void write_data_file(const test_data_file& spec) {
+void write_data_file(const test_data_file& file) {
     constexpr double a = -1000.0;
     constexpr double b = 1000.0;
     std::mt19937_64& engine = random_engine();
-    data_file out(spec.path);
-    for (std::size_t i = 0; i < spec.count; ++i) {
+    data_file out(file.path);
+    for (std::size_t i = 0; i < file.count; ++i) {
         const double u = uniform_01(engine);
         // Two statements, two roundings: no fused multiply-add.
         const double scaled = (b - a) * u;
@@ -249,7 +252,7 @@ void write_data_file(const test_data_file& spec) {
 }  // namespace
 
 void generate_test_data() {
-    for (const test_data_file& spec : test_data_files) write_data_file(spec);
+    for (const test_data_file& file : test_data_files) write_data_file(file);
 }
 
 }  // namespace stddev
