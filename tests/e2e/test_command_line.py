@@ -19,6 +19,8 @@ import sys
 import tempfile
 import unittest
 
+import harness
+
 TIMEOUT = 30.0  # seconds; a hang must fail, never block the suite
 
 PROGRAMS = {}    # name -> path of the executable
@@ -181,10 +183,7 @@ def main(argv):
                         help="path of the stddev executable")
     parser.add_argument("--testdata", required=True,
                         help="path of the stddev-testdata executable")
-    parser.add_argument("--runner", default="",
-                        help='command prefix, e.g. "wine"')
-    parser.add_argument("--crlf", action="store_true",
-                        help='output lines end with "\\r\\n"')
+    harness.add_build_options(parser)
     parser.add_argument("--expect-version", default=None,
                         help="the version --version must print")
     args, rest = parser.parse_known_args(argv[1:])
@@ -193,12 +192,7 @@ def main(argv):
     RUNNER = shlex.split(args.runner)
     LINE_END = b"\r\n" if args.crlf else b"\n"
     VERSION = args.expect_version
-    for path in PROGRAMS.values():
-        if not os.path.exists(path):
-            print("no such executable: %s" % path, file=sys.stderr)
-            return 2
-    program = unittest.main(argv=[argv[0]] + rest, exit=False)
-    return 0 if program.result.wasSuccessful() else 1
+    return harness.run_tests(argv[0], rest, PROGRAMS.values())
 
 
 if __name__ == "__main__":

@@ -26,6 +26,8 @@ import time
 import unicodedata
 import unittest
 
+import harness
+
 try:
     import termios
 except ImportError:  # not a POSIX host: only the batch tests can run
@@ -670,10 +672,7 @@ def main(argv):
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True,
                         help="path of the stddev executable")
-    parser.add_argument("--runner", default="",
-                        help='command prefix, e.g. "wine"')
-    parser.add_argument("--crlf", action="store_true",
-                        help='output lines end with "\\r\\n"')
+    harness.add_build_options(parser)
     parser.add_argument("--no-pty", action="store_true",
                         help="skip the pseudo-terminal tests")
     parser.add_argument("--console", action="store_true",
@@ -685,11 +684,7 @@ def main(argv):
     CRLF = args.crlf
     NO_PTY = args.no_pty
     CONSOLE = args.console
-    if not os.path.exists(STDDEV):
-        print("no such executable: %s" % STDDEV, file=sys.stderr)
-        return 2
-    program = unittest.main(argv=[argv[0]] + rest, exit=False)
-    return 0 if program.result.wasSuccessful() else 1
+    return harness.run_tests(argv[0], rest, (STDDEV,))
 
 
 if __name__ == "__main__":

@@ -20,6 +20,8 @@ import sys
 import tempfile
 import unittest
 
+import harness
+
 TIMEOUT = 30.0  # seconds; a hang must fail, never block the suite
 
 STDDEV = None    # path of the stddev executable
@@ -122,21 +124,13 @@ def main(argv):
                         help="path of the stddev executable")
     parser.add_argument("--testdata", required=True,
                         help="path of the stddev-testdata executable")
-    parser.add_argument("--runner", default="",
-                        help='command prefix, e.g. "wine"')
-    parser.add_argument("--crlf", action="store_true",
-                        help='output and data lines end with "\\r\\n"')
+    harness.add_build_options(parser, crlf_help='output and data lines end with "\\r\\n"')
     args, rest = parser.parse_known_args(argv[1:])
     STDDEV = os.path.abspath(args.stddev)
     TESTDATA = os.path.abspath(args.testdata)
     RUNNER = shlex.split(args.runner)
     LINE_END = b"\r\n" if args.crlf else b"\n"
-    for path in (STDDEV, TESTDATA):
-        if not os.path.exists(path):
-            print("no such executable: %s" % path, file=sys.stderr)
-            return 2
-    program = unittest.main(argv=[argv[0]] + rest, exit=False)
-    return 0 if program.result.wasSuccessful() else 1
+    return harness.run_tests(argv[0], rest, (STDDEV, TESTDATA))
 
 
 if __name__ == "__main__":
