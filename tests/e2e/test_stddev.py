@@ -227,6 +227,9 @@ def run_terminal(data, stdout_on_terminal=False):
             prompt_on = "stderr" if stdout_on_terminal else "stdout"
             read_until(lambda: got[prompt_on] and not (
                 termios.tcgetattr(master)[3] & termios.ICANON))
+            # Even then a fresh Wine session sometimes loses keys typed at
+            # once; a moment's pause lets its console settle.
+            time.sleep(0.3)
         # Canonical mode hands the input to the reader one line at a time,
         # so writing it all up front is the same as typing it.
         data = enc(data)
@@ -268,10 +271,17 @@ class ProgramTest(unittest.TestCase):
             self.fail(str(e))
 
     def terminal(self, data, **kwargs):
-        try:
-            return run_terminal(data, **kwargs)
-        except TimedOut as e:
-            self.fail(str(e))
+        # Under Wine a console session can still lose its input at start-up
+        # (a fault of the emulator, seen on first runs of a new prefix): a
+        # console run that times out gets one more try. Everything else
+        # must pass the first time.
+        tries = 2 if CONSOLE else 1
+        for attempt in range(tries):
+            try:
+                return run_terminal(data, **kwargs)
+            except TimedOut as e:
+                if attempt + 1 == tries:
+                    self.fail(str(e))
 
 
 # ---------------------------------------------------------------------------
