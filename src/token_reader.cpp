@@ -171,18 +171,27 @@ bool out_of_range_is_large(std::string_view numeral) {
     return position + exponent > 0;
 }
 
-// Converts an ASCII numeral without sign, already known to be well formed
-// or checked here by from_chars consuming all of it.
-std::optional<double> convert_numeral(std::string_view numeral, bool negative) {
-    double v = 0;
-    const char* first = numeral.data();
-    const char* last = first + numeral.size();
+// Converts the numeral at the start of [first, last) as std::from_chars
+// does, but a magnitude out of range becomes an infinity or zero rather
+// than an error. Gives the end of the numeral, or nullptr when none starts
+// there.
+const char* convert_prefix(const char* first, const char* last, double& v) {
     auto [ptr, ec] = std::from_chars(first, last, v);
-    if (ptr != last || ec == std::errc::invalid_argument) return std::nullopt;
+    if (ec == std::errc::invalid_argument) return nullptr;
     if (ec == std::errc::result_out_of_range) {
         // from_chars leaves the value alone here; the magnitude is known.
-        v = out_of_range_is_large(numeral) ? std::numeric_limits<double>::infinity() : 0.0;
+        v = out_of_range_is_large(std::string_view(first, static_cast<std::size_t>(ptr - first)))
+                ? std::numeric_limits<double>::infinity()
+                : 0.0;
     }
+    return ptr;
+}
+
+// Converts an ASCII numeral without sign, which must be all of `numeral`.
+std::optional<double> convert_numeral(std::string_view numeral, bool negative) {
+    double v = 0;
+    const char* last = numeral.data() + numeral.size();
+    if (convert_prefix(numeral.data(), last, v) != last) return std::nullopt;
     return negative ? -v : v;
 }
 
@@ -375,15 +384,9 @@ bool token_reader::next_number(double& value) {
         if (q < end && (*q == '+' || *q == '-')) negative = *q++ == '-';
         if (q < end && ((*q >= '0' && *q <= '9') || *q == '.')) {
             double v = 0;
-            const char* first = reinterpret_cast<const char*>(q);
-            auto [ptr, ec] = std::from_chars(first, reinterpret_cast<const char*>(end), v);
-            auto e = reinterpret_cast<const unsigned char*>(ptr);
-            if (ec != std::errc::invalid_argument && (e < end ? class_of(e) == space : eof_)) {
-                if (ec == std::errc::result_out_of_range) {
-                    v = out_of_range_is_large(std::string_view(first, static_cast<std::size_t>(ptr - first)))
-                            ? std::numeric_limits<double>::infinity()
-                            : 0.0;
-                }
+            auto e = reinterpret_cast<const unsigned char*>(convert_prefix(
+                reinterpret_cast<const char*>(q), reinterpret_cast<const char*>(end), v));
+            if (e != nullptr && (e < end ? class_of(e) == space : eof_)) {
                 value = negative ? -v : v;
                 pos_ = static_cast<std::size_t>(e - base);
                 return true;
