@@ -11,6 +11,10 @@ namespace {
 
 constexpr std::string_view help_option = "--help";
 constexpr std::string_view version_option = "--version";
+constexpr std::string_view options_help =
+    "Options:\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n";
 
 std::string with_line_ends(std::string_view text) {
     std::string out;
@@ -39,7 +43,9 @@ bool handle_command_line(const program_info& program, int argc, const char* cons
     }
     std::string text;
     if (std::string_view(argv[1]) == help_option) {
-        text = with_line_ends(program.usage);
+        std::string help = std::string("Usage: ") + program.name + " [--help | --version]\n";
+        help.append(program.about).append("\n").append(options_help).append("\n").append(program.exit_status);
+        text = with_line_ends(help);
     } else {
         text = with_line_ends(std::string(program.name) + " " STDDEV_VERSION "\nLicense: MIT\n");
     }

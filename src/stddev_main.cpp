@@ -14,7 +14,6 @@ namespace {
 
 constexpr stddev::program_info program{
     "stddev",
-    "Usage: stddev [--help | --version]\n"
     "Print the sample standard deviation (divisor n - 1) of the numbers read\n"
     "from standard input, with six decimals.\n"
     "\n"
@@ -28,12 +27,7 @@ constexpr stddev::program_info program{
     "\n"
     "Example:\n"
     "  $ printf '1 3\\n' | stddev\n"
-    "  1.414214\n"
-    "\n"
-    "Options:\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n"
-    "\n"
+    "  1.414214\n",
     "Exit status: 0 on success, the too-few message included; 1 when the\n"
     "computation overflows or reading or writing fails; 2 for an argument\n"
     "that is not understood.\n",

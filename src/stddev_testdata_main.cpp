@@ -13,7 +13,6 @@ namespace {
 
 constexpr stddev::program_info program{
     "stddev-testdata",
-    "Usage: stddev-testdata [--help | --version]\n"
     "Write three files of random test values for stddev, uniform in\n"
     "[-1000, 1000], one per line, under the working directory:\n"
     "  ./standard_deviation_data/data.txt     1000 values\n"
@@ -24,12 +23,7 @@ constexpr stddev::program_info program{
     "new on every run.\n"
     "\n"
     "Example:\n"
-    "  $ stddev-testdata && stddev < standard_deviation_data/data2.txt\n"
-    "\n"
-    "Options:\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n"
-    "\n"
+    "  $ stddev-testdata && stddev < standard_deviation_data/data2.txt\n",
     "Exit status: 0 on success; 1 when the directory or a file cannot be\n"
     "made or written; 2 for an argument that is not understood.\n",
 };
