@@ -81,7 +81,7 @@ TEST(ParseNumber, RejectsWhatTheGrammarDoesNot) {
         "nan(1)", "nanq", "-nan1", "infinit", "infinityy", "in", "na", "i",    // words
         "_1", "1_", "1__0", "1_.5", "1._5", "_.5", "1e_5", "1_e5", "1e5_", ".5_", "_",  // underscores
         "\u0661_", "1\u00b2", "\u2460", "\uff0e5",                             // not decimal digits
-        "\xe2\x80", "1\xff", "\xc0\xb1", "1\xed\xa0\x80", "\xf4\x90\x80\x80", "\xef\xbb\xbf" "1",
+        "\xe2\x80", "1\xff", "\xc0\xb1", "1\xed\xa0\x80", "\xf4\x90\x80\x80", "\xef\xbb\xbf\x31",
     };
     for (const char* token : cases) {
         SCOPED_TRACE(token);
