@@ -2,7 +2,7 @@
 // the plain double operation they stand for. Each benchmark walks an array
 // of varied operands so that no result can be folded at compile time; the
 // plain versions walk the same arrays, so the difference is the library's.
-#include "math_lib.hpp"
+#include <math_lib/math_lib.hpp>
 
 #include <benchmark/benchmark.h>
 

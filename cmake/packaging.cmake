@@ -23,8 +23,8 @@ if(NOT WIN32)
   set(math_lib_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/math_lib)
   install(TARGETS math_lib EXPORT math_lib_targets
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-  install(FILES src/math_lib.hpp
-          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+  install(FILES src/math_lib/include/math_lib/math_lib.hpp
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/math_lib COMPONENT development)
   install(EXPORT math_lib_targets NAMESPACE math_lib:: FILE math_libTargets.cmake
           DESTINATION ${math_lib_cmake_dir} COMPONENT development)
   configure_package_config_file(cmake/math_libConfig.cmake.in

@@ -1,6 +1,6 @@
 // Uses math_lib as any other program would: exact integers where both
 // operands are integers, reals otherwise, the marker of root, and an error.
-#include <math_lib.hpp>
+#include <math_lib/math_lib.hpp>
 
 #include <iostream>
 

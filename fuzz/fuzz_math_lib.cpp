@@ -10,7 +10,7 @@
 // must lie within half an ulp of the exact rational, ties to even. Any
 // other exception is a fault. Cases whose exact check would take long (huge
 // powers and factorials that fit) are skipped rather than run.
-#include "math_lib.hpp"
+#include <math_lib/math_lib.hpp>
 
 #include <algorithm>
 #include <bit>

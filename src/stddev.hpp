@@ -2,7 +2,7 @@
 // driver that reads numbers from standard input.
 #pragma once
 
-#include "math_lib.hpp"
+#include <math_lib/math_lib.hpp>
 
 #include <cstddef>
 #include <span>

@@ -1,4 +1,4 @@
-#include "math_lib.hpp"
+#include <math_lib/math_lib.hpp>
 
 #include <gtest/gtest.h>
 
