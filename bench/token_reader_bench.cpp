@@ -3,6 +3,8 @@
 // already split.
 #include "token_reader.hpp"
 
+#include "number_grammar.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <charconv>

@@ -12,6 +12,7 @@
 // and equals a plain double computation of the same steps; the only
 // failure is math_lib::overflow, and exactly when a squared deviation
 // overflows.
+#include "line_reader.hpp"
 #include "reference.hpp"
 #include "stddev.hpp"
 #include "token_reader.hpp"

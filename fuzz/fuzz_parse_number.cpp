@@ -6,6 +6,7 @@
 // NaN matching any NaN). The splitting of for_each_token and strip must
 // match the reference splitter byte for byte.
 #include "reference.hpp"
+#include "number_grammar.hpp"
 #include "token_reader.hpp"
 
 #include <bit>

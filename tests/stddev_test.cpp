@@ -2,7 +2,7 @@
 
 #include "program_error.hpp"
 #include "text_format.hpp"
-#include "token_reader.hpp"
+#include "number_grammar.hpp"
 
 #include <gtest/gtest.h>
 

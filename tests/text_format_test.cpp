@@ -1,6 +1,6 @@
 #include "text_format.hpp"
 
-#include "token_reader.hpp"
+#include "number_grammar.hpp"
 
 #include <gtest/gtest.h>
 

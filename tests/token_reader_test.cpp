@@ -1,5 +1,8 @@
 #include "token_reader.hpp"
 
+#include "line_reader.hpp"
+#include "number_grammar.hpp"
+
 #include <gtest/gtest.h>
 
 #include <bit>

@@ -1,0 +1,44 @@
+// The grammar of a number token and its conversion to the nearest double.
+//
+// The grammar of a number, which must be the whole token:
+//   [+|-] ( numeral | inf | infinity | nan )     words in any letter case
+//   numeral  = digits [. [digits]] [exponent] | . digits [exponent]
+//   exponent = (e|E) [+|-] digits
+// where a digit is a decimal digit of any script, and single underscores may
+// stand between two digits of a run. A magnitude beyond the doubles gives an
+// infinity, one below the smallest subnormal gives zero.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace stddev::tokens {
+
+// The double that `token` denotes, or nothing when it is not a number.
+std::optional<double> parse_number(std::string_view token);
+
+// Same, with a caller's scratch buffer for tokens that need rewriting
+// (underscores, digits of other scripts), so a loop allocates at most once.
+std::optional<double> parse_number(std::string_view token, std::string& scratch);
+
+// The sign of a number: a leading '+' or '-' comes off `text`; true when it
+// was '-'. At most one: what follows must not be a sign.
+inline bool take_sign(std::string_view& text) {
+    if (text.empty() || (text[0] != '+' && text[0] != '-')) return false;
+    const bool negative = text[0] == '-';
+    text.remove_prefix(1);
+    return negative;
+}
+
+// Converts the ASCII numeral without sign at the start of [first, last) as
+// std::from_chars does, but a magnitude out of range becomes an infinity or
+// zero rather than an error. Gives the end of the numeral, or nullptr when
+// none starts there. For the readers' shortcut over plain numerals.
+const char* convert_prefix(const char* first, const char* last, double& v);
+
+// Whether `text` is `lower_word` with ASCII letters in either case: how the
+// words of the grammar, and the driver's "exit", are recognised.
+bool equals_ignoring_case(std::string_view text, std::string_view lower_word);
+
+}  // namespace stddev::tokens
