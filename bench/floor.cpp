@@ -90,8 +90,26 @@ bool convert_mapped(value_array& values) {
     void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, 0, 0);
     if (map == MAP_FAILED) return false;
     madvise(map, size, MADV_SEQUENTIAL);
-    const char* const base = static_cast<const char*>(map);
-    convert_tokens(base + at, base + size, values);
+    char* const base = static_cast<char*>(map);
+    const char* const end = base + size;
+    const char* p = base + at;
+    char* released = base;
+    // In 16 MiB windows, each cut after the token it splits; the pages behind
+    // a window are dropped, so the file does not stay in the peak memory (as
+    // fast as one pass over the whole mapping, within this machine's noise).
+    constexpr std::size_t window = std::size_t{16} << 20;
+    const auto page_mask = ~(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)) - 1);
+    while (p != end) {
+        const char* stop = static_cast<std::size_t>(end - p) > window ? p + window : end;
+        while (stop != end && !is_space(*stop)) ++stop;
+        convert_tokens(p, stop, values);
+        p = stop;
+        char* const page = base + (static_cast<std::size_t>(p - base) & page_mask);
+        if (page > released) {
+            madvise(released, static_cast<std::size_t>(page - released), MADV_DONTNEED);
+            released = page;
+        }
+    }
     munmap(map, size);
     return true;
 }
