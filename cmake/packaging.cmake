@@ -27,6 +27,9 @@ if(NOT WIN32)
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/math_lib COMPONENT development)
   install(EXPORT math_lib_targets NAMESPACE math_lib:: FILE math_libTargets.cmake
           DESTINATION ${math_lib_cmake_dir} COMPONENT development)
+  # The build tree is a package too, with the same config file beside it:
+  # find_package(math_lib CONFIG) with math_lib_DIR set to the build folder.
+  export(EXPORT math_lib_targets NAMESPACE math_lib:: FILE ${CMAKE_CURRENT_BINARY_DIR}/math_libTargets.cmake)
   configure_package_config_file(cmake/math_libConfig.cmake.in
                                 ${CMAKE_CURRENT_BINARY_DIR}/math_libConfig.cmake
                                 INSTALL_DESTINATION ${math_lib_cmake_dir})
@@ -36,6 +39,24 @@ if(NOT WIN32)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/math_libConfig.cmake
                 ${CMAKE_CURRENT_BINARY_DIR}/math_libConfigVersion.cmake
           DESTINATION ${math_lib_cmake_dir} COMPONENT development)
+
+  # ---- math_lib for builds without CMake: pkg-config --cflags --libs math_lib
+  # The prefix is the one installed into (cmake --install --prefix, or the
+  # .deb's /usr), so the file is made at install time. The header needs
+  # C++20, which the caller asks for: -std=... is no flag for a .pc file.
+  set(math_lib_pc_cflags "-I\${includedir}")
+  # Boost's headers, where the compiler would not look by itself.
+  foreach(dir IN LISTS Boost_INCLUDE_DIRS)
+    if(NOT dir IN_LIST CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+      string(APPEND math_lib_pc_cflags " -I${dir}")
+    endif()
+  endforeach()
+  set(math_lib_pc_prefix "@CMAKE_INSTALL_PREFIX@")
+  configure_file(cmake/math_lib.pc.in ${CMAKE_CURRENT_BINARY_DIR}/math_lib.pc.in @ONLY)
+  install(CODE "configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/math_lib.pc.in\" \"${CMAKE_CURRENT_BINARY_DIR}/math_lib.pc\" @ONLY)"
+          COMPONENT development)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/math_lib.pc
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
 
   # ---- the .deb: one package "stddev" holding all of the above ----------
   set(STDDEV_PACKAGE_MAINTAINER "The stddev developers <stddev-maintainers@example.org>"
@@ -47,7 +68,8 @@ if(NOT WIN32)
       "terminal, one answer per line, or over a whole file or pipe. Every\n"
       "arithmetic step is a call of its small library math_lib, one IEEE double\n"
       "operation in a fixed order. stddev-testdata writes random test data.\n"
-      "The static library math_lib, its header and its CMake package are included.")
+      "The static library math_lib, its header, its CMake package and its pkg-config\n"
+      "file are included.")
   string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
   set(CPACK_DEBIAN_PACKAGE_SECTION math)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -5,6 +5,7 @@
 #include "line_reader.hpp"
 #include "number_grammar.hpp"
 #include "platform.hpp"
+#include "program_error.hpp"
 #include "token_reader.hpp"
 #include "value_list.hpp"
 
@@ -72,7 +73,7 @@ void run_interactive() {
         try {
             text = result_text(data);
         } catch (const ml::error& e) {
-            platform::write_error_line(std::string("stddev: ") + e.what());
+            report_failure(program_name, e.what());
             continue;
         }
         print_line(platform::stream::out, text);

@@ -11,10 +11,20 @@ void throw_io_error(const char* what, int err) {
     throw io_error(std::string(what) + ": " + std::strerror(err));
 }
 
+void report_failure(std::string_view program, std::string_view message) noexcept {
+    try {
+        std::string line;
+        line.reserve(program.size() + 2 + message.size());
+        line.append(program).append(": ").append(message);
+        platform::write_error_line(line);
+    } catch (...) {
+        // Out of memory for the line: the message alone, best effort too.
+        platform::write_error_line(message);
+    }
+}
+
 int run_guarded(const char* program, const std::function<void()>& body) noexcept {
-    auto report = [program](const char* message) {
-        platform::write_error_line(std::string(program) + ": " + message);
-    };
+    auto report = [program](const char* message) { report_failure(program, message); };
     try {
         body();
         return exit_ok;

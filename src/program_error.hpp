@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace stddev {
 
@@ -29,6 +30,10 @@ public:
 
 // Throws io_error "WHAT: REASON" with the system's text for errno value `err`.
 [[noreturn]] void throw_io_error(const char* what, int err);
+
+// Writes "PROGRAM: MESSAGE" and a line end on standard error, best effort:
+// the one form of every failure report.
+void report_failure(std::string_view program, std::string_view message) noexcept;
 
 // Exit statuses.
 inline constexpr int exit_ok = 0;

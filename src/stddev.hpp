@@ -5,12 +5,16 @@
 #include <math_lib/math_lib.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 
 namespace stddev {
 
 namespace ml = math_lib;
+
+// The program's name, which starts each of its failure reports.
+inline constexpr const char* program_name = "stddev";
 
 // The list of values: reals, held as doubles so a value costs 8 bytes.
 using values = std::span<const double>;
@@ -70,5 +74,10 @@ inline constexpr test_data_file test_data_files[] = {
 // included); files finished before keep their new content, and the one
 // being written is closed.
 void generate_test_data();
+
+// Same, calling `on_written` with each file as soon as it is complete
+// (written and closed), before the next is opened; so when one fails, the
+// calls so far name exactly the files written.
+void generate_test_data(const std::function<void(const test_data_file&)>& on_written);
 
 }  // namespace stddev

@@ -13,7 +13,7 @@ namespace {
 #endif
 
 constexpr stddev::program_info program{
-    "stddev",
+    stddev::program_name,
     "Print the sample standard deviation (divisor n - 1) of the numbers read\n"
     "from standard input, with six decimals.\n"
     "\n"

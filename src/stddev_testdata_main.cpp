@@ -38,11 +38,10 @@ int main(int argc, char** argv) {
         // error_code rather than errno: on Windows the reason is a system
         // error code, which only ec.message() puts into words.
         if (ec) throw stddev::io_error(std::string("cannot create ") + stddev::test_data_dir + ": " + ec.message());
-        stddev::generate_test_data();
-        for (const stddev::test_data_file& file : stddev::test_data_files) {
+        stddev::generate_test_data([](const stddev::test_data_file& file) {
             stddev::platform::write_all(stddev::platform::stream::err,
                                         std::string(file.path) + ": " + std::to_string(file.count) + " values" +
                                             std::string(stddev::platform::line_end));
-        }
+        });
     });
 }

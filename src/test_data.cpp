@@ -113,7 +113,14 @@ void write_data_file(const test_data_file& file) {
 }  // namespace
 
 void generate_test_data() {
-    for (const test_data_file& file : test_data_files) write_data_file(file);
+    generate_test_data([](const test_data_file&) {});
+}
+
+void generate_test_data(const std::function<void(const test_data_file&)>& on_written) {
+    for (const test_data_file& file : test_data_files) {
+        write_data_file(file);
+        on_written(file);
+    }
 }
 
 }  // namespace stddev

@@ -214,6 +214,22 @@ TEST_F(TestData, MissingDirectoryCreatesNothing) {
     EXPECT_TRUE(fs::is_empty(fs::current_path()));
 }
 
+// Each file is reported once it is complete and before the next is opened,
+// so when data2.txt cannot be opened the reports name exactly the others.
+TEST_F(TestData, ReportsEachFileOnceComplete) {
+    fs::create_directory(data_dir);
+    fs::create_directory(expected_files[2].path);
+    std::vector<std::string> reported;
+    auto on_written = [&](const stddev::test_data_file& file) {
+        SCOPED_TRACE(file.path);
+        EXPECT_EQ(lines_of(read_file(file.path)).size(), file.count);
+        EXPECT_EQ(fs::exists(expected_files[1].path), reported.size() >= 1);
+        reported.push_back(file.path);
+    };
+    EXPECT_THROW(stddev::generate_test_data(on_written), stddev::io_error);
+    EXPECT_EQ(reported, (std::vector<std::string>{expected_files[0].path, expected_files[1].path}));
+}
+
 // data1.txt fits in the write buffer, so only the final flush can fail;
 // data2.txt fails on the way. Files before keep their content.
 TEST_F(TestData, FailedWriteIsReported) {

@@ -226,10 +226,13 @@ class TestDataFaults(unittest.TestCase):
     def run_testdata(self, **kw):
         return run([TESTDATA], b"", cwd=self.dir, measure=False, **kw)
 
-    def assert_failed(self, r, *parts):
+    def assert_failed(self, r, *parts, named=()):
+        """Status 1; on standard error the files written before, as
+        (name, count), then one line of failure."""
         self.assertEqual(r.status, 1, r.err)
-        self.assertTrue(r.err.startswith(b"stddev-testdata: "), r.err)
-        self.assertEqual(r.err.count(b"\n"), 1, r.err)
+        account = b"".join(b"./standard_deviation_data/%s: %d values\n" % f for f in named)
+        self.assertTrue(r.err.startswith(account + b"stddev-testdata: "), r.err)
+        self.assertEqual(r.err.count(b"\n"), len(named) + 1, r.err)
         for part in parts:
             self.assertIn(part, r.err)
 
@@ -261,7 +264,7 @@ class TestDataFaults(unittest.TestCase):
         os.mkdir(data)
         os.symlink("/dev/full", os.path.join(data, "data1.txt"))
         r = self.run_testdata()
-        self.assert_failed(r, b"data1.txt", b"No space left on device")
+        self.assert_failed(r, b"data1.txt", b"No space left on device", named=[(b"data.txt", 1000)])
         # The file written before it is complete.
         with open(os.path.join(data, "data.txt"), "rb") as f:
             self.assertEqual(f.read().count(b"\n"), 1000)

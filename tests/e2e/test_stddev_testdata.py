@@ -38,6 +38,12 @@ DATA_DIR = "standard_deviation_data"
 RESULT = re.compile(rb"-?\d+\.\d{6}")  # the whole output but its line end
 
 
+def named(files):
+    """What stddev-testdata writes on standard error for `files` written."""
+    return b"".join(("./%s/%s: %d values" % (DATA_DIR, name, count)).encode()
+                    + LINE_END for name, count in files)
+
+
 def run(program, cwd, stdin=None):
     return subprocess.run(RUNNER + [program], cwd=cwd, stdin=stdin,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -61,10 +67,7 @@ class TestDataCommandTest(unittest.TestCase):
         proc = run(TESTDATA, self.cwd)
         self.assertEqual(proc.returncode, 0, proc.stderr)
         self.assertEqual(proc.stdout, b"")
-        expected = b"".join(
-            ("./%s/%s: %d values" % (DATA_DIR, name, count)).encode()
-            + LINE_END for name, count in FILES)
-        self.assertEqual(proc.stderr, expected)
+        self.assertEqual(proc.stderr, named(FILES))
         contents = []
         for name, count in FILES:
             with open(self.path(name), "rb") as f:
@@ -101,6 +104,18 @@ class TestDataCommandTest(unittest.TestCase):
         for (name, _), a, b in zip(FILES, first, second):
             with self.subTest(file=name):
                 self.assertNotEqual(a, b)
+
+    def test_files_written_are_named_when_a_later_one_fails(self):
+        # A directory in place of data2.txt: no system opens it for writing.
+        os.makedirs(self.path("data2.txt"))
+        proc = run(TESTDATA, self.cwd)
+        self.assertEqual(proc.returncode, 1)
+        self.assertEqual(proc.stdout, b"")
+        failure = ("stddev-testdata: cannot open ./%s/data2.txt: " % DATA_DIR).encode()
+        self.assertTrue(proc.stderr.startswith(named(FILES[:2]) + failure),
+                        proc.stderr)
+        self.assertTrue(proc.stderr.endswith(LINE_END), proc.stderr)
+        self.assertEqual(proc.stderr.count(b"\n"), 3, proc.stderr)
 
     def test_directory_that_cannot_be_made(self):
         # A regular file where the directory should be: permissions would

@@ -37,25 +37,27 @@ using integer = boost::multiprecision::cpp_int;
 inline constexpr std::uint64_t max_integer_bits = std::uint64_t{1} << 22;
 
 // An integer or a real. Holding a real never allocates.
-struct Number {
-    std::variant<double, integer> value;
-
-    Number() : value(0.0) {}
-    Number(double d) : value(d) {}
-    Number(integer i) : value(std::move(i)) {}
+class Number {
+public:
+    Number() : value_(0.0) {}
+    Number(double d) : value_(d) {}
+    Number(integer i) : value_(std::move(i)) {}
     template <class I>
         requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-    Number(I i) : value(integer(i)) {}
+    Number(I i) : value_(integer(i)) {}
 
-    bool is_integer() const { return value.index() == 1; }
-    bool is_real() const { return value.index() == 0; }
+    bool is_integer() const { return value_.index() == 1; }
+    bool is_real() const { return value_.index() == 0; }
     // Preconditions: is_real() / is_integer() respectively.
-    double real() const { return *std::get_if<double>(&value); }
-    const integer& int_value() const { return *std::get_if<integer>(&value); }
+    double real() const { return *std::get_if<double>(&value_); }
+    const integer& int_value() const { return *std::get_if<integer>(&value_); }
 
     // Same kind and same value; reals compare by bits, so NaN == NaN and
     // 0.0 != -0.0 here. Meant for tests and exact checks, not arithmetic.
     friend bool operator==(const Number& a, const Number& b);
+
+private:
+    std::variant<double, integer> value_;
 };
 
 // The marker that `root` gives for its domain failures. Its text is "ERR".
