@@ -146,38 +146,40 @@ class TimedOut(AssertionError):
 
 def run_batch(args, data=b"", via="pipe", stdin=None, stdout=subprocess.PIPE,
               env=None, cwd=None, preexec_fn=None, timeout=None,
-              peak_memory=False):
+              peak_memory=False, behind_runner=True):
     """Runs `args` (a program and its arguments) behind the runner with
     `data` on standard input, through a pipe or from a regular file (`via`).
     On a pipe, `data` may be a function that writes to the child's
     proc.stdin. A given `stdin` (a file, subprocess.DEVNULL) replaces
     `data`. With `peak_memory`, GNU time measures the child's peak memory
-    (its ru_maxrss as seen here could include this process's own)."""
+    (its ru_maxrss as seen here could include this process's own).
+    Without `behind_runner`, `args` is run as it stands (a shell command
+    line that puts the runner where it belongs, say)."""
     def once(env):
         if stdin is not None:
             if hasattr(stdin, "seek"):
                 stdin.seek(0)
-            return _run_batch_once(args, None, stdin, stdout, env, cwd,
+            return _run_batch_once(argv, None, stdin, stdout, env, cwd,
                                    preexec_fn, timeout, peak_memory)
         if via == "pipe":
-            return _run_batch_once(args, data, subprocess.PIPE, stdout, env,
+            return _run_batch_once(argv, data, subprocess.PIPE, stdout, env,
                                    cwd, preexec_fn, timeout, peak_memory)
         if via != "file":
             raise ValueError(via)
         with tempfile.TemporaryFile() as f:
             f.write(enc(data))
             f.seek(0)
-            return _run_batch_once(args, None, f, stdout, env, cwd,
+            return _run_batch_once(argv, None, f, stdout, env, cwd,
                                    preexec_fn, timeout, peak_memory)
-    return _under_wine(args, env, once)
+    argv = (RUNNER if behind_runner else []) + list(args)
+    return _under_wine(argv, env, once)
 
 
-def _run_batch_once(args, data, stdin, stdout, env, cwd, preexec_fn, timeout,
+def _run_batch_once(argv, data, stdin, stdout, env, cwd, preexec_fn, timeout,
                     peak_memory):
     timeout = timeout or TIMEOUT
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
             tempfile.NamedTemporaryFile("r") as peak:
-        argv = RUNNER + list(args)
         if peak_memory:
             argv = ["/usr/bin/time", "-f", "%M", "-o", peak.name] + argv
         proc = subprocess.Popen(
@@ -196,7 +198,8 @@ def _run_batch_once(args, data, stdin, stdout, env, cwd, preexec_fn, timeout,
             proc.wait()
             err.seek(0)
             raise TimedOut("%s: no exit within %g s (stderr %r)"
-                           % (args[0], timeout, err.read()[-500:])) from None
+                           % (shlex.join(argv), timeout,
+                              err.read()[-500:])) from None
         finally:
             if writer is not None:
                 writer.join(timeout)
@@ -378,7 +381,7 @@ def run_terminal(args, data, stdout_on_terminal=False, console=False):
             return t.finish(linger=0.3 if console else None)
         finally:
             t.close()
-    return _under_wine(args, None, once)
+    return _under_wine(RUNNER + list(args), None, once)
 
 
 # ---------------------------------------------------------------------------
@@ -417,8 +420,9 @@ def wine_start_failure(wine_lines):
     return None
 
 
-def _under_wine(args, env, once):
-    """once(env) with Wine's start-up failures told apart and retried."""
+def _under_wine(argv, env, once):
+    """once(env), the run of `argv`, with Wine's start-up failures told
+    apart and retried."""
     if WINE_LOG is None:
         return once(env)
     env = dict(env if env is not None else os.environ, WINEDEBUG=WINE_DEBUG)
@@ -428,12 +432,14 @@ def _under_wine(args, env, once):
         run.stderr = _WINE_LINE.sub(b"", run.stderr)
         with open(WINE_LOG, "ab") as log:
             log.write(b"==== %s (try %d)\n"
-                      % (shlex.join(RUNNER + list(args)).encode(), attempt))
+                      % (shlex.join(argv).encode(), attempt))
             log.write(wine_lines)
         failure = wine_start_failure(wine_lines)
         if failure is None:
             return run
         print("harness: Wine failed to start %s (%s) on try %d of %d; see %s"
-              % (os.path.basename(args[0]), failure, attempt, WINE_TRIES, WINE_LOG), file=sys.stderr)
+              % (shlex.join(argv)[:120], failure, attempt, WINE_TRIES,
+                 WINE_LOG), file=sys.stderr)
     raise AssertionError("Wine failed to start %s %d times (%s); see %s"
-                         % (args[0], WINE_TRIES, failure, WINE_LOG))
+                         % (shlex.join(argv)[:120], WINE_TRIES, failure,
+                            WINE_LOG))

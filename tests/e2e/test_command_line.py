@@ -84,10 +84,9 @@ class CommandLineTest(unittest.TestCase):
         self.assertTrue(command.startswith("  $ "), command)
         program = shlex.join(harness.RUNNER + [PROGRAMS["stddev"]])
         shell = re.sub(r"\bstddev\b", lambda _: program, command[4:])
-        proc = subprocess.run(shell, shell=True, cwd=self.cwd,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=harness.TIMEOUT)
-        self.assertEqual(proc.returncode, 0, proc.stderr)
+        proc = harness.run_batch(["/bin/sh", "-c", shell], cwd=self.cwd,
+                                 stdin=subprocess.DEVNULL, behind_runner=False)
+        self.assertEqual(proc.status, 0, proc.stderr)
         self.assertEqual(proc.stdout, expected.strip().encode() + harness.LINE_END)
 
     def test_version(self):
