@@ -12,6 +12,8 @@
 // powers and factorials that fit) are skipped rather than run.
 #include <math_lib/math_lib.hpp>
 
+#include <boost/multiprecision/cpp_bin_float.hpp>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -226,20 +228,56 @@ std::optional<double> to_real(const integer& i) {
 // Number to real as the operations must convert it.
 std::optional<double> as_real(const Number& n) { return n.is_real() ? std::optional<double>(n.real()) : to_real(n.int_value()); }
 
-bool is_zero(const Number& n) { return n.is_real() ? n.real() == 0.0 : n.int_value() == 0; }
-bool is_negative(const Number& n) { return n.is_real() ? n.real() < 0.0 : n.int_value() < 0; }
-bool is_integral(const Number& n) {
-    if (n.is_integer()) return true;
-    const double x = n.real();
-    return std::isfinite(x) && std::floor(x) == x;
+// The tests against zero: an integer by Boost's own comparisons (its
+// texts would take long for the largest ones); a double from its IEEE
+// fields, not from the floating comparisons and rounding functions the
+// library uses.
+struct ieee_fields {
+    bool sign;
+    unsigned exponent;       // biased, 0 to 0x7FF
+    std::uint64_t fraction;  // 52 bits
+    // The significand as an integer, the hidden bit included when normal;
+    // the value is significand * 2^(scale) for finite doubles.
+    std::uint64_t significand() const { return exponent == 0 ? fraction : fraction | std::uint64_t{1} << 52; }
+    int scale() const { return (exponent == 0 ? 1 : static_cast<int>(exponent)) - 1075; }
+    bool is_nan() const { return exponent == 0x7FF && fraction != 0; }
+    bool is_signaling_nan() const { return is_nan() && (fraction >> 51) == 0; }
+    bool is_inf() const { return exponent == 0x7FF && fraction == 0; }
+    bool is_zero() const { return exponent == 0 && fraction == 0; }
+};
+
+ieee_fields fields(double x) {
+    const auto b = std::bit_cast<std::uint64_t>(x);
+    return {(b >> 63) != 0, static_cast<unsigned>(b >> 52) & 0x7FF, b & ((std::uint64_t{1} << 52) - 1)};
+}
+
+bool is_zero(const Number& n) { return n.is_real() ? fields(n.real()).is_zero() : n.int_value() == 0; }
+bool is_negative(const Number& n) {
+    if (n.is_integer()) return n.int_value() < 0;
+    const ieee_fields f = fields(n.real());
+    return f.sign && !f.is_nan() && !f.is_zero();
+}
+// A finite double is integral when every bit of its significand below the
+// units place is zero.
+bool is_integral(double x) {
+    const ieee_fields f = fields(x);
+    if (f.exponent == 0x7FF) return false;
+    if (f.is_zero() || f.scale() >= 0) return true;
+    const int below = -f.scale();  // significand bits below the units place
+    return below < 64 && (f.significand() & ((std::uint64_t{1} << below) - 1)) == 0;
+}
+bool is_integral(const Number& n) { return n.is_integer() || is_integral(n.real()); }
+// The units bit of an integral double (zero from 2^53 on).
+bool units_bit(double x) {
+    const ieee_fields f = fields(x);
+    if (f.is_zero() || f.scale() > 0) return false;
+    return (f.significand() >> -f.scale()) & 1;
 }
 bool is_even(const Number& n) {
     if (n.is_integer()) return !mp::bit_test(mp::abs(n.int_value()), 0);
-    if (!is_integral(n)) return false;
-    const double x = std::fabs(n.real());
-    if (x >= 9007199254740992.0) return true;  // every double from 2^53 on is even
-    return static_cast<std::int64_t>(x) % 2 == 0;
+    return is_integral(n.real()) && !units_bit(n.real());
 }
+bool is_odd_integer(double x) { return is_integral(x) && units_bit(x); }
 
 // Compares |a| / |b| with m * 2^e exactly: -1, 0 or 1.
 int compare(const integer& a, const integer& b, const integer& m, std::int64_t e) {
@@ -304,12 +342,103 @@ integer power_by_squaring(const integer& base, std::uint64_t e) {
     return r;
 }
 
-// IEEE / C99 pow with the library's exact shortcuts for squares and square
-// roots (both correctly rounded, as pow is not guaranteed to be).
-double real_power(double x, double y) {
-    if (y == 2.0) return x * x;
-    if (y == 0.5 && !std::signbit(x)) return std::sqrt(x);
-    return std::pow(x, y);
+// Compares a * 2^ea with b * 2^eb exactly (a, b >= 0): -1, 0 or 1.
+int compare_scaled(integer a, std::int64_t ea, integer b, std::int64_t eb) {
+    if (ea > eb)
+        a <<= static_cast<unsigned>(ea - eb);
+    else
+        b <<= static_cast<unsigned>(eb - ea);
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+// Whether q is the correctly rounded square root of x > 0 (finite): the
+// exact root lies strictly between q's neighbouring midpoints, which, as
+// the root of a double is never a midpoint, is (m - 1/2)^2 < x < (m + 1/2)^2
+// on q = m * 2^e, the lower gap halved at a power of two.
+void check_square_root(const outcome& got, double x) {
+    if (got.k != kind::value || !got.value.is_real()) fail(std::string("gives ") + kind_name(got.k) + ", expected a square root");
+    const double q = got.value.real();
+    const ieee_fields f = fields(q);
+    if (f.sign || f.exponent == 0 || f.exponent == 0x7FF) fail("gives " + text(got.value) + " for a square root");
+    const integer m = f.significand();
+    const std::int64_t e = f.scale();
+    const ieee_fields fx = fields(x);
+    const integer mx = fx.significand();
+    const bool narrow = f.fraction == 0;
+    const integer lo = narrow ? integer(4 * m - 1) : integer(2 * m - 1);
+    const std::int64_t lo_scale = narrow ? e - 2 : e - 1;
+    if (compare_scaled(lo * lo, 2 * lo_scale, mx, fx.scale()) >= 0) fail("gives " + text(got.value) + ", above the correctly rounded square root");
+    const integer hi = 2 * m + 1;
+    if (compare_scaled(hi * hi, 2 * (e - 1), mx, fx.scale()) <= 0) fail("gives " + text(got.value) + ", below the correctly rounded square root");
+}
+
+// Distance of two doubles of one sign in units in the last place.
+std::uint64_t ulps_apart(double a, double b) {
+    const auto ia = std::bit_cast<std::uint64_t>(std::fabs(a)), ib = std::bit_cast<std::uint64_t>(std::fabs(b));
+    return ia > ib ? ia - ib : ib - ia;
+}
+
+// The outcome of x ** y on reals: the special values of IEEE / C99 pow
+// from its table, squares and square roots correctly rounded, checked in
+// exact integer arithmetic, and anything else within one ulp of a 50-digit
+// power. An infinite result of finite operands must be an overflow, when
+// `overflow_possible`. With `negated`, the expected result is negated (the
+// odd root of a negative base).
+void expect_power(const outcome& got, double x, double y, bool negated, bool overflow_possible) {
+    const ieee_fields fx = fields(x), fy = fields(y);
+    const double inf = std::numeric_limits<double>::infinity();
+    auto expect = [&](double r) {
+        if (fields(r).is_inf() && overflow_possible && !fx.is_inf()) return expect_overflow(got);
+        expect_real(got, negated ? -r : r);
+    };
+    const bool odd = is_odd_integer(y);
+    // A signaling NaN gives a NaN even where a quiet one would give 1.
+    if (fx.is_signaling_nan() || fy.is_signaling_nan()) return expect(std::numeric_limits<double>::quiet_NaN());
+    if (fy.is_zero() || x == 1.0) return expect(1.0);
+    if (fx.is_nan() || fy.is_nan()) return expect(std::numeric_limits<double>::quiet_NaN());
+    if (fy.is_inf()) {
+        if (x == -1.0) return expect(1.0);
+        const bool below_one = fx.exponent < 1023;  // |x| < 1
+        return expect(below_one == fy.sign ? inf : 0.0);
+    }
+    if (fx.is_zero() || fx.is_inf()) {
+        // 0 ** y and inf ** y: an infinity or zero, signed by x for odd y.
+        const bool big = fx.is_zero() == fy.sign;
+        const double r = big ? inf : 0.0;
+        return expect(odd && fx.sign ? -r : r);
+    }
+    if (fx.sign && !is_integral(y)) return expect(std::numeric_limits<double>::quiet_NaN());
+    const bool negative = fx.sign && odd;
+    if (y == 2.0) {
+        // The exact square m^2 * 2^(2s), rounded as a quotient by a power of two.
+        const integer m = fx.significand();
+        const std::int64_t s2 = 2 * static_cast<std::int64_t>(fx.scale());
+        integer a = m * m, b = 1;
+        if (s2 >= 0)
+            a <<= static_cast<unsigned>(s2);
+        else
+            b <<= static_cast<unsigned>(-s2);
+        return check_quotient(got, negated ? integer(-a) : a, b);
+    }
+    if (y == 0.5) {
+        if (negated) fail("the oracle has no negated square root");
+        return check_square_root(got, x);
+    }
+    using big = mp::cpp_bin_float_50;
+    const big exact = mp::pow(big(std::fabs(x)), big(y));
+    const double near = exact.convert_to<double>();
+    const bool flip = negative != negated;
+    if (got.k == kind::overflow && overflow_possible) {
+        // Only for a power at or beyond (within an ulp of) the largest double.
+        if (near < std::numeric_limits<double>::max()) fail("overflows for a power of " + text(Number(near)));
+        return expect_overflow(got);
+    }
+    if (got.k != kind::value || !got.value.is_real()) fail(std::string("gives ") + kind_name(got.k) + " \"" + got.message + "\", expected a power near " + text(Number(near)));
+    const double r = got.value.real();
+    if (std::signbit(r) != flip) fail("gives " + text(got.value) + " of the wrong sign");
+    if (std::isinf(r)) fail("gives " + text(got.value) + " for finite operands");
+    if (ulps_apart(r, std::isinf(near) ? std::numeric_limits<double>::max() : near) > 1)
+        fail("gives " + text(got.value) + ", more than an ulp from " + text(Number(flip ? -near : near)));
 }
 
 // ---- the operations ---------------------------------------------------------
@@ -410,9 +539,7 @@ void check_power(const Number& base, const Number& exponent) {
     }
     const std::optional<double> x = as_real(base), y = as_real(exponent);
     if (!x || !y) return expect_overflow(got);
-    const double r = real_power(*x, *y);
-    if (std::isinf(r) && std::isfinite(*x) && std::isfinite(*y)) return expect_overflow(got);
-    expect_real(got, r);
+    expect_power(got, *x, *y, false, !fields(*y).is_inf() && !fields(*y).is_nan());
 }
 
 void check_root(const Number& root_exponent, const Number& base) {
@@ -437,10 +564,8 @@ void check_root(const Number& root_exponent, const Number& base) {
     std::optional<double> x = as_real(base);
     if (!x) return expect_overflow(got);
     if (negative) *x = -*x;
-    const double r = real_power(*x, reciprocal);
-    const bool finite_exponent = root_exponent.is_integer() || std::isfinite(root_exponent.real());
-    if (std::isinf(r) && std::isfinite(*x) && finite_exponent) return expect_overflow(got);
-    expect_real(got, negative ? -r : r);
+    const bool finite_exponent = root_exponent.is_integer() || fields(root_exponent.real()).exponent != 0x7FF;
+    expect_power(got, *x, reciprocal, negative, finite_exponent);
 }
 
 void check_factorial(const Number& a) {

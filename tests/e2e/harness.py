@@ -1,15 +1,53 @@
-"""What the end-to-end test scripts share: the options that point them at
-a build and the way they run and report."""
+"""What the end-to-end test scripts share: the options that point them at a
+build; the runs of a program behind a runner (a command prefix such as wine
+or valgrind), in batch on a pipe or a file and in a session on a
+pseudo-terminal; an independent model of the standard deviation; and the
+way the scripts report.
 
+A script calls add_build_options on its parser and configure with the
+parsed options before it runs anything."""
+
+import math
 import os
+import re
+import select
+import shlex
+import subprocess
 import sys
+import tempfile
+import threading
+import time
+import unicodedata
 import unittest
+
+try:
+    import fcntl
+    import termios
+except ImportError:  # not a POSIX host: only batch runs work
+    fcntl = termios = None
+
+TIMEOUT = 10.0    # seconds a run may take; a hang must fail, never block
+RUNNER = []       # command prefix, e.g. ["wine"]
+LINE_END = b"\n"  # b"\r\n" with --crlf
+WINE_LOG = None   # with --wine-log: the runner is Wine, its error channel goes here
+
+MB = 1 << 20
 
 
 def add_build_options(parser, crlf_help='output lines end with "\\r\\n"'):
-    """--runner (a command prefix such as "wine") and --crlf."""
+    """--runner, --crlf and --wine-log."""
     parser.add_argument("--runner", default="", help='command prefix, e.g. "wine"')
     parser.add_argument("--crlf", action="store_true", help=crlf_help)
+    parser.add_argument("--wine-log", default=None, metavar="FILE",
+                        help="the runner is Wine: keep its error channel in "
+                        "FILE and retry a program Wine failed to start")
+
+
+def configure(args):
+    global RUNNER, LINE_END, WINE_LOG
+    RUNNER = shlex.split(args.runner)
+    LINE_END = b"\r\n" if args.crlf else b"\n"
+    WINE_LOG = args.wine_log
 
 
 def run_tests(argv0, unittest_args, executables):
@@ -21,3 +59,387 @@ def run_tests(argv0, unittest_args, executables):
             return 2
     program = unittest.main(argv=[argv0] + unittest_args, exit=False)
     return 0 if program.result.wasSuccessful() else 1
+
+
+def enc(data):
+    return data.encode("utf-8") if isinstance(data, str) else data
+
+
+def nl(data):
+    """Expected output bytes in the line-end convention of the build."""
+    return enc(data).replace(b"\n", LINE_END)
+
+
+# ---------------------------------------------------------------------------
+# The model: the two-pass sample standard deviation in plain Python doubles,
+# one IEEE double operation per step, in input order, printed with "%.6f".
+
+TOO_FEW = "At least 2 numbers are required to calculate the standard deviation."
+OUT_OF_RANGE = "stddev: Numerical result out of range"
+
+
+class Overflow(Exception):
+    """A finite deviation whose square is beyond the range of doubles."""
+
+
+def to_float(token):
+    """Value of a token already known to be a number: digits of any script
+    mapped to ASCII, digit-group underscores removed."""
+    ascii_text = "".join(
+        str(unicodedata.decimal(c)) if unicodedata.category(c) == "Nd" else c
+        for c in token)
+    return float(ascii_text.replace("_", ""))
+
+
+def result_text(values):
+    """The line the program prints for one list of values (no line end).
+    Raises Overflow where the program reports one."""
+    n = len(values)
+    if n < 2:
+        return TOO_FEW
+    total = 0.0
+    for x in values:
+        total = total + x
+    mean = total / n
+    ss = 0.0
+    for x in values:
+        d = x - mean
+        sq = d * d
+        if math.isinf(sq) and math.isfinite(d):
+            raise Overflow()
+        ss = ss + sq
+    r = math.sqrt(ss / (n - 1))
+    return "nan" if math.isnan(r) else "%.6f" % r
+
+
+def result_line(values):
+    """The program's output for one list of values, with its line end."""
+    return nl(result_text(values) + "\n")
+
+
+def batch_expectation(values):
+    """(status, stdout, stderr) of a batch run over these values."""
+    try:
+        return (0, result_line(values), b"")
+    except Overflow:
+        return (1, b"", nl(OUT_OF_RANGE + "\n"))
+
+
+# ---------------------------------------------------------------------------
+# Runs.
+
+class Run:
+    def __init__(self, status, stdout, stderr, terminal=b"", peak_mib=None):
+        self.status = status
+        self.stdout = stdout
+        self.stderr = stderr
+        self.terminal = terminal  # what the program wrote to its pty
+        self.peak_mib = peak_mib  # the child's peak memory, when measured
+
+    def triple(self):
+        return (self.status, self.stdout, self.stderr)
+
+
+class TimedOut(AssertionError):
+    pass
+
+
+def run_batch(args, data=b"", via="pipe", stdin=None, stdout=subprocess.PIPE,
+              env=None, cwd=None, preexec_fn=None, timeout=None,
+              peak_memory=False, behind_runner=True):
+    """Runs `args` (a program and its arguments) behind the runner with
+    `data` on standard input, through a pipe or from a regular file (`via`).
+    On a pipe, `data` may be a function that writes to the child's
+    proc.stdin. A given `stdin` (a file, subprocess.DEVNULL) replaces
+    `data`. With `peak_memory`, GNU time measures the child's peak memory
+    (its ru_maxrss as seen here could include this process's own).
+    Without `behind_runner`, `args` is run as it stands (a shell command
+    line that puts the runner where it belongs, say)."""
+    def once(env):
+        if stdin is not None:
+            if hasattr(stdin, "seek"):
+                stdin.seek(0)
+            return _run_batch_once(argv, None, stdin, stdout, env, cwd,
+                                   preexec_fn, timeout, peak_memory)
+        if via == "pipe":
+            return _run_batch_once(argv, data, subprocess.PIPE, stdout, env,
+                                   cwd, preexec_fn, timeout, peak_memory)
+        if via != "file":
+            raise ValueError(via)
+        with tempfile.TemporaryFile() as f:
+            f.write(enc(data))
+            f.seek(0)
+            return _run_batch_once(argv, None, f, stdout, env, cwd,
+                                   preexec_fn, timeout, peak_memory)
+    argv = (RUNNER if behind_runner else []) + list(args)
+    return _under_wine(argv, env, once)
+
+
+def _run_batch_once(argv, data, stdin, stdout, env, cwd, preexec_fn, timeout,
+                    peak_memory):
+    timeout = timeout or TIMEOUT
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
+            tempfile.NamedTemporaryFile("r") as peak:
+        if peak_memory:
+            argv = ["/usr/bin/time", "-f", "%M", "-o", peak.name] + argv
+        proc = subprocess.Popen(
+            argv, stdin=stdin,
+            stdout=out if stdout is subprocess.PIPE else stdout, stderr=err,
+            env=env, cwd=cwd, preexec_fn=preexec_fn)
+        writer = None
+        if data is not None:
+            writer = threading.Thread(target=_feed, args=(proc, data),
+                                      daemon=True)
+            writer.start()
+        try:
+            status = proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+            err.seek(0)
+            raise TimedOut("%s: no exit within %g s (stderr %r)"
+                           % (shlex.join(argv), timeout,
+                              err.read()[-500:])) from None
+        finally:
+            if writer is not None:
+                writer.join(timeout)
+        out.seek(0)
+        err.seek(0)
+        peak_mib = int(peak.read().split()[-1]) / 1024 if peak_memory else None
+        return Run(status, out.read(), err.read(), peak_mib=peak_mib)
+
+
+def _feed(proc, data):
+    try:
+        if callable(data):
+            data(proc)
+        else:
+            data = enc(data)
+            for i in range(0, len(data), MB):
+                proc.stdin.write(data[i:i + MB])
+    except BrokenPipeError:
+        pass
+    finally:
+        try:
+            proc.stdin.close()
+        except BrokenPipeError:
+            pass
+
+
+def take_terminal():
+    """In the child: a session of its own with the terminal on standard
+    input as its controlling terminal, as a shell gives a program."""
+    os.setsid()
+    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+
+class Terminal:
+    """A program with standard input on a fresh pseudo-terminal, standard
+    output and standard error on it too or on pipes. By default the
+    terminal is canonical, without echo and without translation of line
+    ends, so that bytes pass unchanged both ways; with `as_is` it keeps the
+    system's settings, as a person's terminal has them. With `controlling`
+    it is the program's controlling terminal. What the program writes to
+    the terminal is read from the master side as "terminal"."""
+
+    def __init__(self, args, stdout_on_terminal=False,
+                 stderr_on_terminal=False, controlling=False, as_is=False,
+                 env=None, timeout=None):
+        self.master, slave = os.openpty()
+        try:
+            if not as_is:
+                attrs = termios.tcgetattr(slave)
+                attrs[0] &= ~(termios.ICRNL | termios.INLCR | termios.IGNCR)
+                attrs[1] &= ~termios.ONLCR
+                attrs[3] &= ~(termios.ECHO | termios.ECHONL)
+                attrs[3] |= termios.ICANON
+                termios.tcsetattr(slave, termios.TCSANOW, attrs)
+            self.proc = subprocess.Popen(
+                RUNNER + list(args), stdin=slave,
+                stdout=slave if stdout_on_terminal else subprocess.PIPE,
+                stderr=slave if stderr_on_terminal else subprocess.PIPE,
+                env=env, close_fds=True,
+                preexec_fn=take_terminal if controlling else None,
+                start_new_session=not controlling)
+        except BaseException:
+            os.close(self.master)
+            raise
+        finally:
+            os.close(slave)
+        self.streams = {self.master: "terminal"}
+        for name, pipe in (("stdout", self.proc.stdout),
+                           ("stderr", self.proc.stderr)):
+            if pipe is not None:
+                self.streams[pipe.fileno()] = name
+        self.open = list(self.streams)
+        self.got = {"stdout": b"", "stderr": b"", "terminal": b""}
+        self.taken = dict.fromkeys(self.got, 0)
+        self.timeout = timeout or TIMEOUT
+        self.deadline = time.monotonic() + self.timeout
+
+    def pump(self, done=lambda: False, quiet=None):
+        """Reads until done() holds or every stream is closed, or with
+        `quiet` once nothing has come for that many seconds."""
+        while self.open and not done():
+            left = self.deadline - time.monotonic()
+            if left <= 0:
+                raise TimedOut("no exit within %g s (got %r)"
+                               % (self.timeout, self.got))
+            ready, _, _ = select.select(self.open, [], [],
+                                        min(left, quiet or 0.1))
+            if not ready and quiet:
+                return
+            for fd in ready:
+                try:
+                    piece = os.read(fd, 65536)
+                except OSError:
+                    # The master gives EIO once every descriptor of the
+                    # slave side is closed.
+                    if fd != self.master:
+                        raise
+                    piece = b""
+                if piece:
+                    self.got[self.streams[fd]] += piece
+                else:
+                    self.open.remove(fd)
+
+    def read_until(self, needle, stream="terminal"):
+        """What came on `stream` after the last call, up to and including
+        `needle`; the rest stays for the next call."""
+        needle = enc(needle)
+        start = self.taken[stream]
+        self.pump(lambda: needle in self.got[stream][start:])
+        if needle not in self.got[stream][start:]:
+            raise AssertionError("%s closed before %r; got %r"
+                                 % (stream, needle, self.got[stream][start:]))
+        cut = self.got[stream].index(needle, start) + len(needle)
+        self.taken[stream] = cut
+        return self.got[stream][start:cut]
+
+    def type(self, keys):
+        keys = enc(keys)
+        while keys:
+            keys = keys[os.write(self.master, keys):]
+
+    def finish(self, linger=None):
+        """Reads to the end and waits for the program; gives its Run. With
+        `linger`, the end is the program's exit and then that many quiet
+        seconds, for helpers that keep the streams open after it."""
+        try:
+            if linger:
+                self.pump(lambda: self.proc.poll() is not None)
+                self.pump(quiet=linger)
+            else:
+                self.pump()
+            try:
+                status = self.proc.wait(
+                    timeout=max(self.deadline - time.monotonic(), 0.1))
+            except subprocess.TimeoutExpired:
+                raise TimedOut("no exit within %g s (got %r)"
+                               % (self.timeout, self.got)) from None
+        finally:
+            self.close()
+        return Run(status, self.got["stdout"], self.got["stderr"],
+                   self.got["terminal"])
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        for pipe in (self.proc.stdout, self.proc.stderr):
+            if pipe is not None:
+                pipe.close()
+        if self.master is not None:
+            os.close(self.master)
+            self.master = None
+
+
+def run_terminal(args, data, stdout_on_terminal=False, console=False):
+    """Runs `args` with standard input on a plain pseudo-terminal (see
+    Terminal) and `data` typed there, standard output on it or on a pipe,
+    standard error on a pipe.
+
+    `console`: the runner makes the terminal a Windows console (Wine does).
+    That console takes the terminal over (raw mode, its own line editing)
+    only once the program runs, and loses input typed before: the typing
+    waits for the first prompt and for the terminal to leave canonical mode.
+    Its helpers outlive the program holding the streams, so the run ends
+    with the program's exit."""
+    def once(env):
+        t = Terminal(args, stdout_on_terminal=stdout_on_terminal, env=env)
+        try:
+            if console:
+                prompt_on = "stderr" if stdout_on_terminal else "stdout"
+                t.pump(lambda: strip_wine_output(t.got[prompt_on]) and not (
+                    termios.tcgetattr(t.master)[3] & termios.ICANON))
+                # Even then a fresh Wine session sometimes loses keys typed
+                # at once; a moment's pause lets its console settle.
+                time.sleep(0.3)
+            # Canonical mode hands the input over a line at a time, so
+            # writing it all up front is the same as typing it.
+            t.type(data)
+            return t.finish(linger=0.3 if console else None)
+        finally:
+            t.close()
+    return _under_wine(RUNNER + list(args), None, once)
+
+
+# ---------------------------------------------------------------------------
+# Wine. Under load it sometimes fails to start a process at all (its error
+# channel then says, for instance, "failed to map the shared user data");
+# the program's status then means nothing. With --wine-log each run has
+# Wine's error channel and its module loads on, moves those lines from the
+# program's standard error to the log, and is tried again, a few times and
+# saying so, only when the program was never loaded or Wine reports such a
+# failure. A program's own result is never retried.
+
+WINE_DEBUG = "-all,err+all,+loaddll"
+WINE_TRIES = 3
+# Wine's own lines: "PID:CLASS:CHANNEL:..." and the loader's "wine: ...".
+# A line cut at the end of what came so far counts as one too.
+_WINE_LINE = re.compile(
+    rb"(?:[0-9a-f]{4,8}:(?:err|fixme|warn|trace):|(?m:^)wine: )[^\n]*(?:\n|\Z)")
+# A program of the build (not one of Wine's builtin ones) was loaded.
+_PROGRAM_LOADED = re.compile(rb':loaddll:[^\n]*Loaded L"[^"\n]*\.exe" at [0-9A-Fa-f]+: native')
+_START_FAILURES = [b"failed to map the shared user data"]
+
+
+def strip_wine_output(data):
+    """`data` without Wine's own lines (as it is, without --wine-log)."""
+    return _WINE_LINE.sub(b"", data) if WINE_LOG else data
+
+
+def wine_start_failure(wine_lines):
+    """Why Wine failed to start the program, from its lines of one run, or
+    None when it started."""
+    for text in _START_FAILURES:
+        if text in wine_lines:
+            return text.decode()
+    if not _PROGRAM_LOADED.search(wine_lines):
+        return "the program was never loaded"
+    return None
+
+
+def _under_wine(argv, env, once):
+    """once(env), the run of `argv`, with Wine's start-up failures told
+    apart and retried."""
+    if WINE_LOG is None:
+        return once(env)
+    env = dict(env if env is not None else os.environ, WINEDEBUG=WINE_DEBUG)
+    for attempt in range(1, WINE_TRIES + 1):
+        run = once(env)
+        wine_lines = b"".join(_WINE_LINE.findall(run.stderr))
+        run.stderr = _WINE_LINE.sub(b"", run.stderr)
+        with open(WINE_LOG, "ab") as log:
+            log.write(b"==== %s (try %d)\n"
+                      % (shlex.join(argv).encode(), attempt))
+            log.write(wine_lines)
+        failure = wine_start_failure(wine_lines)
+        if failure is None:
+            return run
+        print("harness: Wine failed to start %s (%s) on try %d of %d; see %s"
+              % (shlex.join(argv)[:120], failure, attempt, WINE_TRIES,
+                 WINE_LOG), file=sys.stderr)
+    raise AssertionError("Wine failed to start %s %d times (%s); see %s"
+                         % (shlex.join(argv)[:120], WINE_TRIES, failure,
+                            WINE_LOG))

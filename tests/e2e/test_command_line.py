@@ -5,7 +5,7 @@ Both programs take only --help and --version; any other argument must be
 refused with status 2 before a byte of input is read or a file is written.
 
     python3 test_command_line.py --stddev PATH --testdata PATH
-                                 [--runner CMD] [--crlf]
+                                 [--runner CMD] [--crlf] [--wine-log FILE]
                                  [--expect-version X.Y.Z]
                                  [unittest options and test names]
 """
@@ -21,11 +21,7 @@ import unittest
 
 import harness
 
-TIMEOUT = 30.0  # seconds; a hang must fail, never block the suite
-
 PROGRAMS = {}    # name -> path of the executable
-RUNNER = []      # command prefix, e.g. ["wine"]
-LINE_END = b"\n"  # b"\r\n" with --crlf
 VERSION = None   # the expected version text, or None for any X.Y.Z
 
 # Input that stddev would answer with a line, so any reading shows.
@@ -33,9 +29,8 @@ INPUT = b"1 3\n"
 
 
 def run(name, args, cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE):
-    return subprocess.run(RUNNER + [PROGRAMS[name]] + args, cwd=cwd,
-                          stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
-                          timeout=TIMEOUT)
+    return harness.run_batch([PROGRAMS[name]] + args, cwd=cwd, stdin=stdin,
+                             stdout=stdout)
 
 
 class CommandLineTest(unittest.TestCase):
@@ -50,8 +45,8 @@ class CommandLineTest(unittest.TestCase):
 
     def lines(self, out):
         """The lines of `out`, each checked to end with the build's line end."""
-        self.assertTrue(out.endswith(LINE_END), out)
-        lines = out[:-len(LINE_END)].split(LINE_END)
+        self.assertTrue(out.endswith(harness.LINE_END), out)
+        lines = out[:-len(harness.LINE_END)].split(harness.LINE_END)
         for line in lines:
             self.assertNotIn(b"\n", line)
             self.assertNotIn(b"\r", line)
@@ -59,7 +54,7 @@ class CommandLineTest(unittest.TestCase):
 
     def help_lines(self, name):
         proc = run(name, ["--help"], self.cwd)
-        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertEqual(proc.status, 0, proc.stderr)
         self.assertEqual(proc.stderr, b"")
         self.assertEqual(os.listdir(self.cwd), [])
         return self.lines(proc.stdout)
@@ -87,19 +82,18 @@ class CommandLineTest(unittest.TestCase):
         at = lines.index("Example:")
         command, expected = lines[at + 1], lines[at + 2]
         self.assertTrue(command.startswith("  $ "), command)
-        program = " ".join(shlex.quote(w) for w in RUNNER + [PROGRAMS["stddev"]])
+        program = shlex.join(harness.RUNNER + [PROGRAMS["stddev"]])
         shell = re.sub(r"\bstddev\b", lambda _: program, command[4:])
-        proc = subprocess.run(shell, shell=True, cwd=self.cwd,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=TIMEOUT)
-        self.assertEqual(proc.returncode, 0, proc.stderr)
-        self.assertEqual(proc.stdout, expected.strip().encode() + LINE_END)
+        proc = harness.run_batch(["/bin/sh", "-c", shell], cwd=self.cwd,
+                                 stdin=subprocess.DEVNULL, behind_runner=False)
+        self.assertEqual(proc.status, 0, proc.stderr)
+        self.assertEqual(proc.stdout, expected.strip().encode() + harness.LINE_END)
 
     def test_version(self):
         for name in PROGRAMS:
             with self.subTest(program=name):
                 proc = run(name, ["--version"], self.cwd)
-                self.assertEqual(proc.returncode, 0, proc.stderr)
+                self.assertEqual(proc.status, 0, proc.stderr)
                 self.assertEqual(proc.stderr, b"")
                 lines = self.lines(proc.stdout)
                 self.assertEqual(len(lines), 2, lines)
@@ -115,11 +109,11 @@ class CommandLineTest(unittest.TestCase):
             with self.subTest(program=name):
                 version = run(name, ["--version"], self.cwd).stdout
                 both = run(name, ["--version", "--help"], self.cwd)
-                self.assertEqual(both.returncode, 0, both.stderr)
+                self.assertEqual(both.status, 0, both.stderr)
                 self.assertEqual(both.stdout, version)
                 help_once = run(name, ["--help"], self.cwd).stdout
                 twice = run(name, ["--help", "--help"], self.cwd)
-                self.assertEqual(twice.stdout, help_once)
+                self.assertEqual(twice.triple(), (0, help_once, b""))
 
     def test_unexpected_argument(self):
         # (arguments, the one reported)
@@ -147,14 +141,14 @@ class CommandLineTest(unittest.TestCase):
                         # The child shares the file offset: it read nothing.
                         self.assertEqual(os.lseek(data.fileno(), 0,
                                                   os.SEEK_CUR), 0)
-                    self.assertEqual(proc.returncode, 2)
+                    self.assertEqual(proc.status, 2)
                     self.assertEqual(proc.stdout, b"")
                     self.assertEqual(
                         proc.stderr,
                         ("%s: unexpected argument '%s'" % (name, reported))
-                        .encode() + LINE_END
+                        .encode() + harness.LINE_END
                         + ("Try '%s --help' for more information." % name)
-                        .encode() + LINE_END)
+                        .encode() + harness.LINE_END)
                     self.assertEqual(os.listdir(self.cwd), [])
 
     @unittest.skipUnless(os.path.exists("/dev/full"), "no /dev/full")
@@ -164,20 +158,20 @@ class CommandLineTest(unittest.TestCase):
                 with self.subTest(program=name, option=option):
                     with open("/dev/full", "wb") as full:
                         proc = run(name, [option], self.cwd, stdout=full)
-                    self.assertEqual(proc.returncode, 1)
+                    self.assertEqual(proc.status, 1)
                     prefix = ("%s: write error: " % name).encode()
                     self.assertTrue(proc.stderr.startswith(prefix),
                                     proc.stderr)
                     self.assertEqual(len(self.lines(proc.stderr)), 1,
                                      proc.stderr)
-                    if not RUNNER:
+                    if not harness.RUNNER:
                         self.assertEqual(
                             proc.stderr,
-                            prefix + b"No space left on device" + LINE_END)
+                            prefix + b"No space left on device" + harness.LINE_END)
 
 
 def main(argv):
-    global RUNNER, LINE_END, VERSION
+    global VERSION
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True,
                         help="path of the stddev executable")
@@ -189,8 +183,8 @@ def main(argv):
     args, rest = parser.parse_known_args(argv[1:])
     PROGRAMS["stddev"] = os.path.abspath(args.stddev)
     PROGRAMS["stddev-testdata"] = os.path.abspath(args.testdata)
-    RUNNER = shlex.split(args.runner)
-    LINE_END = b"\r\n" if args.crlf else b"\n"
+    harness.configure(args)
+    harness.TIMEOUT = 30.0
     VERSION = args.expect_version
     return harness.run_tests(argv[0], rest, PROGRAMS.values())
 

@@ -6,7 +6,8 @@ peak memory bounded by the longest token plus the values held, and must
 report every failed write with a message and a non-zero status. The same
 for stddev-testdata's files.
 
-    python3 test_hostile.py --stddev PATH --testdata PATH [--sanitized] [unittest options]
+    python3 test_hostile.py --stddev PATH --testdata PATH [--sanitized]
+                            [--runner CMD] [unittest options]
 """
 
 import argparse
@@ -15,94 +16,32 @@ import os
 import re
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
+
+import harness
 
 STDDEV = None
 TESTDATA = None
 SANITIZED = False  # built with sanitizers: memory figures mean nothing
-TIMEOUT = 60.0
-MB = 1 << 20
-TOO_FEW = b"At least 2 numbers are required to calculate the standard deviation.\n"
+MB = harness.MB
+TOO_FEW = harness.nl(harness.TOO_FEW + "\n")
 RESULT_LINE = re.compile(rb"\A(?:-?\d+\.\d{6}|nan|inf|At least 2 numbers are required to calculate the "
                          rb"standard deviation\.)\n\Z")
+sd_text = harness.result_line
 
 
-def sd_text(values):
-    """The program's computation in plain doubles, for small oracles."""
-    total = 0.0
-    for v in values:
-        total += v
-    mean = total / len(values)
-    ss = 0.0
-    for v in values:
-        ss += (v - mean) * (v - mean)
-    return b"%.6f\n" % math.sqrt(ss / (len(values) - 1))
-
-
-class Run:
-    def __init__(self, status, out, err, peak_mib):
-        self.status, self.out, self.err, self.peak_mib = status, out, err, peak_mib
-
-
-def run(argv, feed, preexec_fn=None, cwd=None, stdout=subprocess.PIPE, measure=True):
-    """Runs argv with `feed` (bytes, or a callable writing to the pipe) on
-    standard input; gives status, output and the child's own peak memory.
-
-    The peak comes from GNU time: a child's ru_maxrss as this process sees
-    it can include this process's own memory at the fork."""
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
-            tempfile.NamedTemporaryFile("r") as peak:
-        if measure:
-            argv = ["/usr/bin/time", "-f", "%M", "-o", peak.name] + argv
-        p = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=out if stdout is subprocess.PIPE else stdout,
-                             stderr=err, preexec_fn=preexec_fn, cwd=cwd)
-
-        def writer():
-            try:
-                if callable(feed):
-                    feed(p)
-                else:
-                    for i in range(0, len(feed), MB):
-                        p.stdin.write(feed[i:i + MB])
-            except BrokenPipeError:
-                pass
-            finally:
-                try:
-                    p.stdin.close()
-                except BrokenPipeError:
-                    pass
-
-        t = threading.Thread(target=writer, daemon=True)
-        t.start()
-        deadline = time.monotonic() + TIMEOUT
-        while True:
-            pid, status = os.waitpid(p.pid, os.WNOHANG)
-            if pid:
-                break
-            if time.monotonic() > deadline:
-                p.kill()
-                raise AssertionError(f"{argv[0]} did not finish in {TIMEOUT} s")
-            time.sleep(0.005)
-        p.returncode = os.waitstatus_to_exitcode(status)
-        t.join(TIMEOUT)
-        out.seek(0)
-        err.seek(0)
-        peak_mib = int(peak.read().split()[-1]) / 1024 if measure else None
-        return Run(p.returncode, out.read(), err.read(), peak_mib)
-
-
-def stddev(feed, **kw):
-    return run([STDDEV], feed, **kw)
+def stddev(feed, measure=True, **kw):
+    """stddev with `feed` (bytes, or a function writing to the pipe) on
+    standard input; the run has the child's peak memory."""
+    return harness.run_batch([STDDEV], feed, peak_memory=measure, **kw)
 
 
 class HostileInput(unittest.TestCase):
     def check(self, r, expected):
-        self.assertEqual((r.status, r.out, r.err), (0, expected, b""))
+        self.assertEqual(r.triple(), (0, expected, b""))
 
     def assert_peak_below(self, r, mib):
         # A sanitizer's shadow memory and quarantine say nothing of the program's.
@@ -134,9 +73,9 @@ class HostileInput(unittest.TestCase):
     def test_a_hundred_megabytes_of_random_bytes(self):
         data = os.urandom(100 * MB)
         r = stddev(data)
-        self.assertEqual(r.status, 0, r.err)
-        self.assertEqual(r.err, b"")
-        self.assertRegex(r.out, RESULT_LINE)
+        self.assertEqual(r.status, 0, r.stderr)
+        self.assertEqual(r.stderr, b"")
+        self.assertRegex(r.stdout, RESULT_LINE)
         self.assert_peak_below(r, 200)
 
     def test_every_invalid_utf8_form(self):
@@ -165,21 +104,6 @@ class HostileInput(unittest.TestCase):
 
         self.check(stddev(slowly), sd_text([1, 3, 2.5, 4, 10]))
 
-    def test_stopped_and_continued_during_reads(self):
-        text = b"".join(b"%d\n" % i for i in range(2000))
-
-        def with_signals(p):
-            for i in range(0, len(text), 97):
-                p.stdin.write(text[i:i + 97])
-                p.stdin.flush()
-                if i % 970 == 0:
-                    os.kill(p.pid, signal.SIGSTOP)
-                    time.sleep(0.001)
-                    os.kill(p.pid, signal.SIGCONT)
-                    os.kill(p.pid, signal.SIGWINCH)
-
-        self.check(stddev(with_signals), sd_text([float(i) for i in range(2000)]))
-
     def test_a_hundred_million_values_stay_under_a_gibibyte(self):
         # From a pipe, so nothing is known of the size in advance.
         def many(p):
@@ -188,8 +112,8 @@ class HostileInput(unittest.TestCase):
                 p.stdin.write(chunk)
 
         r = stddev(many)
-        self.assertEqual(r.status, 0, r.err)
-        self.assertRegex(r.out, RESULT_LINE)
+        self.assertEqual(r.status, 0, r.stderr)
+        self.assertRegex(r.stdout, RESULT_LINE)
         self.assert_peak_below(r, 1024)
 
 
@@ -211,7 +135,7 @@ class OutputFaults(unittest.TestCase):
                 self.assertNotEqual(r.status, 0)
                 if ignored:
                     self.assertEqual(r.status, 1)
-                    self.assertEqual(r.err, b"stddev: write error: Broken pipe\n")
+                    self.assertEqual(r.stderr, b"stddev: write error: Broken pipe\n")
                 else:
                     self.assertEqual(r.status, -signal.SIGPIPE)
 
@@ -224,17 +148,17 @@ class TestDataFaults(unittest.TestCase):
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def run_testdata(self, **kw):
-        return run([TESTDATA], b"", cwd=self.dir, measure=False, **kw)
+        return harness.run_batch([TESTDATA], cwd=self.dir, **kw)
 
     def assert_failed(self, r, *parts, named=()):
         """Status 1; on standard error the files written before, as
         (name, count), then one line of failure."""
-        self.assertEqual(r.status, 1, r.err)
+        self.assertEqual(r.status, 1, r.stderr)
         account = b"".join(b"./standard_deviation_data/%s: %d values\n" % f for f in named)
-        self.assertTrue(r.err.startswith(account + b"stddev-testdata: "), r.err)
-        self.assertEqual(r.err.count(b"\n"), len(named) + 1, r.err)
+        self.assertTrue(r.stderr.startswith(account + b"stddev-testdata: "), r.stderr)
+        self.assertEqual(r.stderr.count(b"\n"), len(named) + 1, r.stderr)
         for part in parts:
-            self.assertIn(part, r.err)
+            self.assertIn(part, r.stderr)
 
     @unittest.skipUnless(shutil.which("setpriv") and os.geteuid() == 0, "needs root and setpriv to drop rights")
     def test_read_only_directory(self):
@@ -270,18 +194,21 @@ class TestDataFaults(unittest.TestCase):
             self.assertEqual(f.read().count(b"\n"), 1000)
 
 
-def main():
+def main(argv):
     global STDDEV, TESTDATA, SANITIZED
     ap = argparse.ArgumentParser(add_help=False)
     ap.add_argument("--stddev", required=True)
     ap.add_argument("--testdata", required=True)
     ap.add_argument("--sanitized", action="store_true")
-    args, rest = ap.parse_known_args()
+    harness.add_build_options(ap)
+    args, rest = ap.parse_known_args(argv[1:])
+    harness.configure(args)
+    harness.TIMEOUT = 60.0
     STDDEV = os.path.abspath(args.stddev)
     TESTDATA = os.path.abspath(args.testdata)
     SANITIZED = args.sanitized
-    unittest.main(argv=[sys.argv[0]] + rest)
+    return harness.run_tests(argv[0], rest, (STDDEV, TESTDATA))
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv))

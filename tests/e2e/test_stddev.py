@@ -6,7 +6,8 @@ regular file or on a pseudo-terminal; its standard output, standard error and
 exit status are compared byte for byte with what an independent model of the
 computation (plain Python doubles, "%.6f") predicts.
 
-    python3 test_stddev.py --stddev PATH [--runner CMD] [--crlf] [--no-pty]
+    python3 test_stddev.py --stddev PATH [--runner CMD] [--crlf] [--wine-log FILE]
+                           [--no-pty]
                            [--console] [unittest options and test names]
 """
 
@@ -16,259 +17,39 @@ import math
 import os
 import random
 import re
-import select
 import signal
-import shlex
 import subprocess
 import sys
-import tempfile
-import time
-import unicodedata
 import unittest
 
 import harness
-
-try:
-    import termios
-except ImportError:  # not a POSIX host: only the batch tests can run
-    termios = None
-
-TIMEOUT = 10.0  # seconds; a hang must fail, never block the suite
+from harness import termios  # None where there are no pseudo-terminals
 
 STDDEV = None   # path of the executable under test
-RUNNER = []     # command prefix, e.g. ["wine"]
-CRLF = False    # the program ends its output lines with "\r\n"
 NO_PTY = False  # skip everything that needs a pseudo-terminal
 CONSOLE = False  # the runner makes a pseudo-terminal on standard input a
                  # Windows console (Wine does)
 
-TOO_FEW = "At least 2 numbers are required to calculate the standard deviation."
-OUT_OF_RANGE = b"stddev: Numerical result out of range\n"
+TOO_FEW = harness.TOO_FEW
+OUT_OF_RANGE = harness.OUT_OF_RANGE + "\n"
 WRITE_ERROR = b"stddev: write error: "
 
-
-def command():
-    return RUNNER + [STDDEV]
-
-
-def nl(data):
-    """Expected output bytes in the line-end convention of the build."""
-    if isinstance(data, str):
-        data = data.encode("utf-8")
-    return data.replace(b"\n", b"\r\n") if CRLF else data
-
-
-def enc(data):
-    return data.encode("utf-8") if isinstance(data, str) else data
-
-
-# ---------------------------------------------------------------------------
-# The oracle: the two-pass sample standard deviation, one IEEE double
-# operation per step, in input order.
-
-class Overflow(Exception):
-    """A finite deviation whose square is beyond the range of doubles."""
-
-
-def to_float(token):
-    """Value of a token already known to be a number: digits of any script
-    mapped to ASCII, digit-group underscores removed."""
-    ascii_text = "".join(
-        str(unicodedata.decimal(c)) if unicodedata.category(c) == "Nd" else c
-        for c in token)
-    return float(ascii_text.replace("_", ""))
-
-
-def result_text(values):
-    """The line the program prints for one list of values (no line end)."""
-    n = len(values)
-    if n < 2:
-        return TOO_FEW
-    total = 0.0
-    for x in values:
-        total = total + x
-    mean = total / n
-    ss = 0.0
-    for x in values:
-        d = x - mean
-        sq = d * d
-        if math.isinf(sq) and math.isfinite(d):
-            raise Overflow()
-        ss = ss + sq
-    var = ss / (n - 1)
-    r = math.sqrt(var)
-    if math.isnan(r):
-        return "nan"
-    return "%.6f" % r
-
-
-def batch_expectation(values):
-    """(status, stdout, stderr) of a batch run over these values."""
-    try:
-        line = result_text(values)
-    except Overflow:
-        return (1, b"", nl(OUT_OF_RANGE))
-    return (0, nl(line + "\n"), b"")
+nl = harness.nl
+Overflow = harness.Overflow
+to_float = harness.to_float
+result_text = harness.result_text
+batch_expectation = harness.batch_expectation
 
 
 def line_of(values):
     return result_text(values) + "\n"
 
 
-# ---------------------------------------------------------------------------
-# Running the program.
-
-class Run:
-    def __init__(self, status, stdout, stderr, terminal=b""):
-        self.status = status
-        self.stdout = stdout
-        self.stderr = stderr
-        self.terminal = terminal  # what the program wrote to the pty
-
-    def triple(self):
-        return (self.status, self.stdout, self.stderr)
-
-
-class TimedOut(Exception):
-    pass
-
-
-def run_batch(data, via="pipe", env=None, stdout=subprocess.PIPE,
-              preexec_fn=None):
-    """Runs the program with `data` on standard input, fed through a pipe or
-    from a regular file."""
-    data = enc(data)
-    kwargs = dict(stdout=stdout, stderr=subprocess.PIPE, env=env,
-                  preexec_fn=preexec_fn)
-    try:
-        if via == "pipe":
-            proc = subprocess.run(command(), input=data, timeout=TIMEOUT,
-                                  **kwargs)
-        elif via == "file":
-            with tempfile.TemporaryFile() as f:
-                f.write(data)
-                f.seek(0)
-                proc = subprocess.run(command(), stdin=f, timeout=TIMEOUT,
-                                      **kwargs)
-        else:
-            raise ValueError(via)
-    except subprocess.TimeoutExpired as e:
-        raise TimedOut("no exit within %g s (stdout %r, stderr %r)"
-                       % (TIMEOUT, e.stdout, e.stderr)) from None
-    return Run(proc.returncode, proc.stdout if proc.stdout is not None
-               else b"", proc.stderr)
-
-
-def run_terminal(data, stdout_on_terminal=False):
-    """Runs the program with standard input on a pseudo-terminal in canonical
-    mode, without echo, without input or output translation of line ends, so
-    that bytes pass unchanged both ways. Standard error is always a pipe;
-    standard output is the terminal or a pipe. What the program writes to the
-    terminal is read back from the master side."""
-    master, slave = os.openpty()
-    try:
-        attrs = termios.tcgetattr(slave)
-        attrs[0] &= ~(termios.ICRNL | termios.INLCR | termios.IGNCR)
-        attrs[1] &= ~termios.ONLCR
-        attrs[3] &= ~(termios.ECHO | termios.ECHONL)
-        attrs[3] |= termios.ICANON
-        termios.tcsetattr(slave, termios.TCSANOW, attrs)
-        proc = subprocess.Popen(
-            command(), stdin=slave,
-            stdout=slave if stdout_on_terminal else subprocess.PIPE,
-            stderr=subprocess.PIPE, start_new_session=True)
-    except BaseException:
-        os.close(master)
-        raise
-    finally:
-        os.close(slave)
-
-    streams = {proc.stderr.fileno(): "stderr"}
-    if proc.stdout is not None:
-        streams[proc.stdout.fileno()] = "stdout"
-    if stdout_on_terminal or CONSOLE:
-        # A console writes to the terminal of its own accord: drain it.
-        streams[master] = "terminal"
-    got = {name: b"" for name in ("stdout", "stderr", "terminal")}
-    deadline = time.monotonic() + TIMEOUT
-    open_fds = list(streams)
-
-    def read_until(done, quiet=None):
-        """Reads until done() holds or every stream is closed, or with
-        `quiet` once nothing has come for that many seconds."""
-        while open_fds and not done():
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise TimedOut("no exit within %g s (got %r)" % (TIMEOUT, got))
-            ready, _, _ = select.select(open_fds, [], [],
-                                        min(left, quiet or 0.1))
-            if not ready and quiet:
-                return
-            for fd in ready:
-                try:
-                    piece = os.read(fd, 65536)
-                except OSError as e:
-                    # The master reports EIO once every slave descriptor has
-                    # been closed, i.e. the program has exited.
-                    if fd != master or e.errno != errno.EIO:
-                        raise
-                    piece = b""
-                if piece:
-                    got[streams[fd]] += piece
-                else:
-                    open_fds.remove(fd)
-
-    try:
-        if CONSOLE:
-            # Wine's console takes the terminal over (raw mode, its own line
-            # editing) only once the program runs; input typed before that
-            # is lost or cut at the kernel's line limit. Wait for the first
-            # prompt and for the terminal to leave canonical mode.
-            prompt_on = "stderr" if stdout_on_terminal else "stdout"
-            read_until(lambda: got[prompt_on] and not (
-                termios.tcgetattr(master)[3] & termios.ICANON))
-            # Even then a fresh Wine session sometimes loses keys typed at
-            # once; a moment's pause lets its console settle.
-            time.sleep(0.3)
-        # Canonical mode hands the input to the reader one line at a time,
-        # so writing it all up front is the same as typing it.
-        data = enc(data)
-        while data:
-            data = data[os.write(master, data):]
-        if CONSOLE:
-            # conhost.exe, and the explorer.exe it may start, inherit
-            # standard error and the terminal and outlive the program by a
-            # second or more: the run ends when the program does, and what
-            # it wrote is read after.
-            read_until(lambda: proc.poll() is not None)
-            read_until(lambda: False, quiet=0.3)
-        else:
-            read_until(lambda: False)
-        try:
-            status = proc.wait(timeout=max(deadline - time.monotonic(), 0.1))
-        except subprocess.TimeoutExpired:
-            raise TimedOut("no exit within %g s (got %r)"
-                           % (TIMEOUT, got)) from None
-    except BaseException:
-        proc.kill()
-        proc.wait()
-        raise
-    finally:
-        for stream in (proc.stdout, proc.stderr):
-            if stream is not None:
-                stream.close()
-        os.close(master)
-    return Run(status, got["stdout"], got["stderr"], got["terminal"])
-
-
 class ProgramTest(unittest.TestCase):
     maxDiff = None
 
     def batch(self, data, **kwargs):
-        try:
-            return run_batch(data, **kwargs)
-        except TimedOut as e:
-            self.fail(str(e))
+        return harness.run_batch([STDDEV], data, **kwargs)
 
     def terminal(self, data, **kwargs):
         # Under Wine a console session can still lose its input at start-up
@@ -276,12 +57,15 @@ class ProgramTest(unittest.TestCase):
         # console run that times out gets one more try. Everything else
         # must pass the first time.
         tries = 2 if CONSOLE else 1
-        for attempt in range(tries):
+        for attempt in range(1, tries + 1):
             try:
-                return run_terminal(data, **kwargs)
-            except TimedOut as e:
-                if attempt + 1 == tries:
-                    self.fail(str(e))
+                return harness.run_terminal([STDDEV], data, console=CONSOLE,
+                                            **kwargs)
+            except harness.TimedOut as e:
+                if attempt == tries:
+                    raise
+                print("%s: console session timed out, one more try: %s"
+                      % (self.id(), e), file=sys.stderr)
 
 
 # ---------------------------------------------------------------------------
@@ -507,7 +291,7 @@ class WriteErrorTest(ProgramTest):
         self.assertTrue(run.stderr.startswith(WRITE_ERROR), run.stderr)
         self.assertTrue(run.stderr.endswith(nl(b"\n")), run.stderr)
         self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
-        if reason is not None and not RUNNER:
+        if reason is not None and not harness.RUNNER:
             self.assertEqual(run.stderr,
                              nl(WRITE_ERROR + reason.encode() + b"\n"))
 
@@ -533,19 +317,14 @@ class WriteErrorTest(ProgramTest):
         # instead; Windows has no such signal.
         for data in ["1 3", ""]:
             with self.subTest(input=data):
-                proc = subprocess.Popen(command(), stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE)
-                proc.stdout.close()
+                read_end, write_end = os.pipe()
+                os.close(read_end)
                 try:
-                    _, err = proc.communicate(enc(data), timeout=TIMEOUT)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.communicate()
-                    self.fail("no exit within %g s" % TIMEOUT)
-                if CRLF or proc.returncode != -signal.SIGPIPE:
-                    self.check_write_error(Run(proc.returncode, b"", err),
-                                           os.strerror(errno.EPIPE))
+                    run = self.batch(data, stdout=write_end)
+                finally:
+                    os.close(write_end)
+                if os.name != "posix" or run.status != -signal.SIGPIPE:
+                    self.check_write_error(run, os.strerror(errno.EPIPE))
 
 
 # ---------------------------------------------------------------------------
@@ -603,7 +382,7 @@ class InteractiveTest(ProgramTest):
             ("\n5\nexit\n", few + few, PROMPT * 3),
             ("exit\n1 3\n", "", PROMPT),
             ("1e200 0\n1 3\nexit\n", r13,
-             PROMPT + OUT_OF_RANGE.decode() + PROMPT + PROMPT),
+             PROMPT + OUT_OF_RANGE + PROMPT + PROMPT),
             ("\x04", "", PROMPT + "\n"),
             ("1 2\n\x04", line_of([1.0, 2.0]), PROMPT + PROMPT + "\n"),
         ]
@@ -660,11 +439,9 @@ class ConsoleTest(ProgramTest):
         # _isatty is true for NUL: only the console API tells them apart.
         # Wine's Z: drive is the Unix root.
         path = "Z:" + STDDEV.replace("/", "\\")
-        proc = subprocess.run(RUNNER + ["cmd", "/c", path + " < NUL"],
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=TIMEOUT)
-        self.assertEqual((proc.returncode, proc.stdout, proc.stderr),
-                         (0, nl(TOO_FEW + "\n"), b""))
+        run = harness.run_batch(["cmd", "/c", path + " < NUL"],
+                                stdin=subprocess.DEVNULL)
+        self.assertEqual(run.triple(), (0, nl(TOO_FEW + "\n"), b""))
 
     def test_output_on_the_console(self):
         run = self.terminal("1 3\r\u0661 2\rexit\r", stdout_on_terminal=True)
@@ -678,7 +455,7 @@ class ConsoleTest(ProgramTest):
 # ---------------------------------------------------------------------------
 
 def main(argv):
-    global STDDEV, RUNNER, CRLF, NO_PTY, CONSOLE
+    global STDDEV, NO_PTY, CONSOLE
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True,
                         help="path of the stddev executable")
@@ -690,8 +467,7 @@ def main(argv):
                         "pseudo-terminal into a Windows console")
     args, rest = parser.parse_known_args(argv[1:])
     STDDEV = os.path.abspath(args.stddev)
-    RUNNER = shlex.split(args.runner)
-    CRLF = args.crlf
+    harness.configure(args)
     NO_PTY = args.no_pty
     CONSOLE = args.console
     return harness.run_tests(argv[0], rest, (STDDEV,))

@@ -6,7 +6,7 @@ are checked line by line against Python's own float reading and repr (an
 independent implementation of shortest round-trip text), then fed to stddev.
 
     python3 test_stddev_testdata.py --stddev PATH --testdata PATH
-                                    [--runner CMD] [--crlf]
+                                    [--runner CMD] [--crlf] [--wine-log FILE]
                                     [unittest options and test names]
 """
 
@@ -14,7 +14,6 @@ import argparse
 import math
 import os
 import re
-import shlex
 import subprocess
 import sys
 import tempfile
@@ -22,12 +21,8 @@ import unittest
 
 import harness
 
-TIMEOUT = 30.0  # seconds; a hang must fail, never block the suite
-
 STDDEV = None    # path of the stddev executable
 TESTDATA = None  # path of the stddev-testdata executable
-RUNNER = []      # command prefix, e.g. ["wine"]
-LINE_END = b"\n"  # b"\r\n" with --crlf
 
 FILES = [
     ("data.txt", 1000),
@@ -41,13 +36,11 @@ RESULT = re.compile(rb"-?\d+\.\d{6}")  # the whole output but its line end
 def named(files):
     """What stddev-testdata writes on standard error for `files` written."""
     return b"".join(("./%s/%s: %d values" % (DATA_DIR, name, count)).encode()
-                    + LINE_END for name, count in files)
+                    + harness.LINE_END for name, count in files)
 
 
-def run(program, cwd, stdin=None):
-    return subprocess.run(RUNNER + [program], cwd=cwd, stdin=stdin,
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          timeout=TIMEOUT)
+def run(program, cwd, stdin=subprocess.DEVNULL):
+    return harness.run_batch([program], cwd=cwd, stdin=stdin)
 
 
 class TestDataCommandTest(unittest.TestCase):
@@ -65,7 +58,7 @@ class TestDataCommandTest(unittest.TestCase):
 
     def generate(self):
         proc = run(TESTDATA, self.cwd)
-        self.assertEqual(proc.returncode, 0, proc.stderr)
+        self.assertEqual(proc.status, 0, proc.stderr)
         self.assertEqual(proc.stdout, b"")
         self.assertEqual(proc.stderr, named(FILES))
         contents = []
@@ -80,8 +73,8 @@ class TestDataCommandTest(unittest.TestCase):
                          sorted(name for name, _ in FILES))
         for (name, count), data in zip(FILES, contents):
             with self.subTest(file=name):
-                self.assertTrue(data.endswith(LINE_END))
-                lines = data[:-len(LINE_END)].split(LINE_END)
+                self.assertTrue(data.endswith(harness.LINE_END))
+                lines = data[:-len(harness.LINE_END)].split(harness.LINE_END)
                 self.assertEqual(len(lines), count)
                 for line in lines:
                     text = line.decode("ascii")
@@ -91,11 +84,11 @@ class TestDataCommandTest(unittest.TestCase):
                         self.fail("bad line %r" % text)
                 with open(self.path(name), "rb") as f:
                     proc = run(STDDEV, self.cwd, stdin=f)
-                self.assertEqual(proc.returncode, 0, proc.stderr)
+                self.assertEqual(proc.status, 0, proc.stderr)
                 self.assertEqual(proc.stderr, b"")
-                self.assertTrue(proc.stdout.endswith(LINE_END), proc.stdout)
+                self.assertTrue(proc.stdout.endswith(harness.LINE_END), proc.stdout)
                 self.assertTrue(
-                    RESULT.fullmatch(proc.stdout[:-len(LINE_END)]),
+                    RESULT.fullmatch(proc.stdout[:-len(harness.LINE_END)]),
                     proc.stdout)
 
     def test_second_run_replaces_every_file(self):
@@ -109,12 +102,12 @@ class TestDataCommandTest(unittest.TestCase):
         # A directory in place of data2.txt: no system opens it for writing.
         os.makedirs(self.path("data2.txt"))
         proc = run(TESTDATA, self.cwd)
-        self.assertEqual(proc.returncode, 1)
+        self.assertEqual(proc.status, 1)
         self.assertEqual(proc.stdout, b"")
         failure = ("stddev-testdata: cannot open ./%s/data2.txt: " % DATA_DIR).encode()
         self.assertTrue(proc.stderr.startswith(named(FILES[:2]) + failure),
                         proc.stderr)
-        self.assertTrue(proc.stderr.endswith(LINE_END), proc.stderr)
+        self.assertTrue(proc.stderr.endswith(harness.LINE_END), proc.stderr)
         self.assertEqual(proc.stderr.count(b"\n"), 3, proc.stderr)
 
     def test_directory_that_cannot_be_made(self):
@@ -123,17 +116,17 @@ class TestDataCommandTest(unittest.TestCase):
         with open(os.path.join(self.cwd, DATA_DIR), "wb"):
             pass
         proc = run(TESTDATA, self.cwd)
-        self.assertEqual(proc.returncode, 1)
+        self.assertEqual(proc.status, 1)
         self.assertEqual(proc.stdout, b"")
         self.assertTrue(proc.stderr.startswith(b"stddev-testdata: "),
                         proc.stderr)
-        self.assertTrue(proc.stderr.endswith(LINE_END), proc.stderr)
+        self.assertTrue(proc.stderr.endswith(harness.LINE_END), proc.stderr)
         self.assertEqual(proc.stderr.count(b"\n"), 1, proc.stderr)
         self.assertEqual(os.listdir(self.cwd), [DATA_DIR])
 
 
 def main(argv):
-    global STDDEV, TESTDATA, RUNNER, LINE_END
+    global STDDEV, TESTDATA
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True,
                         help="path of the stddev executable")
@@ -143,8 +136,8 @@ def main(argv):
     args, rest = parser.parse_known_args(argv[1:])
     STDDEV = os.path.abspath(args.stddev)
     TESTDATA = os.path.abspath(args.testdata)
-    RUNNER = shlex.split(args.runner)
-    LINE_END = b"\r\n" if args.crlf else b"\n"
+    harness.configure(args)
+    harness.TIMEOUT = 30.0
     return harness.run_tests(argv[0], rest, (STDDEV, TESTDATA))
 
 
