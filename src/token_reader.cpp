@@ -317,6 +317,12 @@ void for_each_token(std::string_view text, const std::function<void(std::string_
     }
 }
 
+utf8_char decode_utf8(std::string_view bytes) {
+    auto p = reinterpret_cast<const unsigned char*>(bytes.data());
+    decoded d = decode(p, p + bytes.size());
+    return {d.cp, d.len, d.valid, d.truncated};
+}
+
 std::string_view strip(std::string_view text) {
     auto p = reinterpret_cast<const unsigned char*>(text.data());
     auto end = p + text.size();

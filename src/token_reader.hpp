@@ -38,6 +38,18 @@ void for_each_token(std::string_view text, const std::function<void(std::string_
 // `text` without whitespace at either end.
 std::string_view strip(std::string_view text);
 
+// The first character of `bytes` (not empty), decoded as the tokenizer
+// does: `len` bytes make it up, or make up one maximal invalid subpart
+// (`valid` false). `truncated`: `bytes` ends inside a sequence that is
+// valid so far, so more bytes may complete it.
+struct utf8_char {
+    char32_t cp;
+    std::size_t len;
+    bool valid;
+    bool truncated;
+};
+utf8_char decode_utf8(std::string_view bytes);
+
 // A source of input blocks: fills up to `cap` bytes of `buf` and gives how
 // many, 0 only at the end of input.
 using block_source = std::function<std::size_t(char* buf, std::size_t cap)>;
