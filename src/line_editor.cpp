@@ -24,8 +24,10 @@ constexpr char32_t replacement = U'\uFFFD';
 constexpr char32_t byte_order_mark = U'\uFEFF';
 
 // The control keys that libedit's emacs keymap binds to an editing
-// command, by the letter after Ctrl-; Delete (0x7F) edits too.
-constexpr std::string_view editing_keys = "@ABDEFHJKLMNPRTUVWXY[";
+// command, by the letter after Ctrl-; Delete (0x7F) edits too. Ctrl-X is
+// left out: it leads in the sequence Ctrl-X Ctrl-X only, and libedit
+// swallows it together with whatever key follows it.
+constexpr std::string_view editing_keys = "@ABDEFHJKLMNPRTUVWY[";
 
 bool is_editing_key(char32_t c) {
     if (c == 0x7F) return true;

@@ -3,7 +3,7 @@
 //
 // Every character the terminal delivers means to the tokenizer what it
 // would mean on the plain reader. The keys that libedit binds to editing
-// commands edit: Ctrl-@ A B D E F H J K L M N P R T U V W X Y, Esc (arrow
+// commands edit: Ctrl-@ A B D E F H J K L M N P R T U V W Y, Esc (arrow
 // keys, Alt-letter) and Delete. Of the rest, whitespace (Tab, the
 // information separators Ctrl-\ ] ^ _, next line U+0085, every Unicode
 // space) is given to libedit as a plain space; a control character that

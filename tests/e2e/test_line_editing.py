@@ -161,7 +161,7 @@ CASES = {
     "sequence cut short": [(b"1 \xe2\x80 2", [])],
     "letters beyond ASCII": [("1 \u00e9 2".encode(), []), ("1 \u00e4 3".encode(), [])],
     "C1 control": [("1 \u0088 3".encode(), [])],
-    "control character": [(b"1\x07 3", [])],
+    "control characters": [(b"1\x07 3", []), (b"1 \x182 5", [])],  # Ctrl-G, Ctrl-X
     # Whitespace of every kind separates.
     "next line": [("1\u00853".encode(), ["1.414214"])],
     "information separators": [(b"1\x1d3", ["1.414214"]), (b"1\x1e3", ["1.414214"]),
