@@ -49,7 +49,8 @@ class Session:
     streams are on the terminal; otherwise only standard input is, and
     output and error are pipes."""
 
-    def __init__(self, editing):
+    def __init__(self, test, editing):
+        self.test = test
         self.editing = editing
         self.master, slave = os.openpty()
         try:
@@ -117,7 +118,7 @@ class Session:
         lines = [ln for ln in re.split(rb"\r?\n|\r", chunk.removesuffix(b"> ")) if ln]
         if not self.editing:
             # Standard output holds only prompts and results.
-            self.assertions.assertTrue(all(RESULT_LINE.fullmatch(ln) for ln in lines), chunk)
+            self.test.assertTrue(all(RESULT_LINE.fullmatch(ln) for ln in lines), chunk)
         results = [ln.decode() for ln in lines if RESULT_LINE.fullmatch(ln)]
         if chunk.endswith(b"> "):
             return results
@@ -183,8 +184,7 @@ CASES = {
 @unittest.skipIf(termios is None, "no pseudo-terminals on this host")
 class InteractiveTest(unittest.TestCase):
     def run_case(self, editing, steps):
-        s = Session(editing)
-        s.assertions = self
+        s = Session(self, editing)
         try:
             self.assertIsNotNone(s.read_until(b"> "), "no first prompt")
             for typed, expected in steps:
@@ -211,8 +211,7 @@ class InteractiveTest(unittest.TestCase):
 @unittest.skipIf(termios is None, "no pseudo-terminals on this host")
 class EditingKeysTest(unittest.TestCase):
     def test_typed_recalled_and_edited_lines(self):
-        s = Session(editing=True)
-        s.assertions = self
+        s = Session(self, editing=True)
         s.read_until(b"> ")
         self.assertEqual(s.enter(b"1 3"), ["1.414214"])
         # Up arrow recalls "1 3"; Enter runs it again.
