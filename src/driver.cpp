@@ -41,7 +41,7 @@ void run_interactive() {
     const bool both_terminals = platform::stdout_is_terminal();
     const platform::stream prompt_to = both_terminals ? platform::stream::err : platform::stream::out;
     std::unique_ptr<line_editor> editor;
-    if (both_terminals && line_editor::available()) editor = std::make_unique<line_editor>("> ");
+    if (both_terminals) editor = line_editor::start("> ");
     tokens::line_reader lines(platform::read_stdin);
     auto prompt_and_read = [&](std::string& line) {
         if (editor) return editor->next(line);

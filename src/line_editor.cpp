@@ -4,37 +4,148 @@
 
 #ifdef STDDEV_HAVE_LIBEDIT
 
+#include "platform.hpp"
+#include "utf8.hpp"
+#include "unicode_tables.hpp"
+
 #include <clocale>
 #include <cstdio>
+#include <exception>
+#include <optional>
+#include <utility>
 
 #include <histedit.h>
 #include <unistd.h>
 
 namespace stddev {
 
+namespace {
+
+constexpr char32_t replacement = U'\uFFFD';
+
+// The control keys that libedit's emacs keymap binds to an editing
+// command, by the letter after Ctrl-; Delete (0x7F) edits too. Ctrl-X is
+// left out: it leads in the sequence Ctrl-X Ctrl-X only, and libedit
+// swallows it together with whatever key follows it.
+constexpr std::string_view editing_keys = "@ABDEFHJKLMNPRTUVWY[";
+
+bool is_editing_key(char32_t c) {
+    if (c == 0x7F) return true;
+    return c < 0x20 && editing_keys.find(static_cast<char>(c | 0x40)) != std::string_view::npos;
+}
+
+// What libedit is given for one character from the terminal, so that the
+// line it hands back means what the typed bytes mean. libedit would beep
+// at or ignore the whitespace controls and the controls that edit
+// nothing, drop invalid bytes, and run a meta command for some C1
+// controls; every character from U+00A0 on it inserts as it is.
+char32_t for_editor(const utf8::decoded& ch) {
+    if (!ch.valid) return replacement;
+    const char32_t c = ch.cp;
+    if (is_editing_key(c)) return c;
+    if (unicode::is_space(c)) return U' ';
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return replacement;
+    return c;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+}  // namespace
+
 struct line_editor::impl {
     std::string prompt;
     EditLine* el = nullptr;
     History* history = nullptr;
     HistEvent event{};
+    std::string pending;         // bytes read but not yet a whole character
+    bool eof = false;
+    bool at_start = true;        // nothing given out yet: a byte order mark may come
+    std::exception_ptr failure;  // a read error, raised again outside libedit
 
-    static char* prompt_of(EditLine* el) {
+    static impl* of(EditLine* el) {
         void* self = nullptr;
         el_get(el, EL_CLIENTDATA, &self);
-        return static_cast<impl*>(self)->prompt.data();
+        return static_cast<impl*>(self);
+    }
+
+    static char* prompt_of(EditLine* el) { return of(el)->prompt.data(); }
+
+    static int read_char_of(EditLine* el, wchar_t* c) { return of(el)->read_char(c); }
+
+    // libedit's character source: the terminal's bytes one at a time (so
+    // nothing typed ahead is taken from the terminal before it is needed),
+    // decoded as the tokenizer decodes them. 1 with a character, 0 at the
+    // end of input, -1 when reading fails.
+    int read_char(wchar_t* c) {
+        for (;;) {
+            if (at_start) {
+                // The input's first bytes may be a byte order mark, skipped
+                // as the plain reader skips it.
+                if (std::optional<std::size_t> skip = utf8::byte_order_mark_length(pending, eof)) {
+                    pending.erase(0, *skip);
+                    at_start = false;
+                    continue;
+                }
+            } else if (!pending.empty()) {
+                const auto p = reinterpret_cast<const unsigned char*>(pending.data());
+                const utf8::decoded ch = utf8::decode(p, p + pending.size());
+                if (!ch.truncated || eof) {
+                    pending.erase(0, ch.len);
+                    *c = static_cast<wchar_t>(for_editor(ch));
+                    return 1;
+                }
+            } else if (eof) {
+                return 0;
+            }
+            // No exception may pass through libedit's C frames.
+            try {
+                char byte;
+                if (platform::read_stdin(&byte, 1) == 0) {
+                    eof = true;
+                } else {
+                    pending.push_back(byte);
+                }
+            } catch (...) {
+                failure = std::current_exception();
+                return -1;
+            }
+        }
     }
 };
 
-// The prompt and the echo of the line being edited go to standard error,
-// so it must be the terminal too.
-bool line_editor::available() { return ::isatty(STDERR_FILENO) == 1; }
+std::unique_ptr<line_editor> line_editor::start(std::string prompt) {
+    // The prompt and the echo of the line being edited go to standard
+    // error, so it must be the terminal too.
+    if (::isatty(STDERR_FILENO) != 1) return nullptr;
+    try {
+        return std::unique_ptr<line_editor>(new line_editor(std::move(prompt)));
+    } catch (const std::runtime_error&) {
+        return nullptr;
+    }
+}
 
 line_editor::line_editor(std::string prompt) : impl_(std::make_unique<impl>()) {
-    // libedit decodes keys by LC_CTYPE; UTF-8 lets digits of other scripts
-    // be typed and edited as one character each. Only the character type
-    // changes: no environment variable is consulted, and number conversion
-    // does not depend on the locale.
-    std::setlocale(LC_CTYPE, "C.UTF-8");
+    // libedit shows characters by LC_CTYPE, which must be UTF-8 for digits
+    // of other scripts to be typed and edited as one character each. Only
+    // the character type changes: no environment variable is consulted,
+    // and number conversion does not depend on the locale.
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) throw std::runtime_error("no UTF-8 locale");
     impl_->prompt = std::move(prompt);
     impl_->el = el_init("stddev", stdin, stderr, stderr);
     impl_->history = history_init();
@@ -49,10 +160,9 @@ line_editor::line_editor(std::string prompt) : impl_(std::make_unique<impl>()) {
     el_set(impl_->el, EL_EDITOR, "emacs");
     el_set(impl_->el, EL_HIST, history, impl_->history);
     el_set(impl_->el, EL_PROMPT, &impl::prompt_of);
+    el_set(impl_->el, EL_GETCFN, &impl::read_char_of);
     // Restore the terminal when a signal such as Ctrl-C ends the program.
     el_set(impl_->el, EL_SIGNAL, 1);
-    // Tab is whitespace here, not file-name completion.
-    el_set(impl_->el, EL_BIND, "^I", "ed-insert", nullptr);
     el_set(impl_->el, EL_BIND, "^R", "em-inc-search-prev", nullptr);
 }
 
@@ -63,9 +173,11 @@ line_editor::~line_editor() {
 
 bool line_editor::next(std::string& line) {
     int count = 0;
-    const char* text = el_gets(impl_->el, &count);
+    const wchar_t* text = el_wgets(impl_->el, &count);
+    if (impl_->failure) std::rethrow_exception(std::exchange(impl_->failure, nullptr));
     if (text == nullptr || count <= 0) return false;
-    line.assign(text, static_cast<std::size_t>(count));
+    line.clear();
+    for (int i = 0; i < count; ++i) append_utf8(line, static_cast<char32_t>(text[i]));
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     if (!line.empty()) history(impl_->history, &impl_->event, H_ENTER, line.c_str());
     return true;
@@ -79,7 +191,7 @@ namespace stddev {
 
 struct line_editor::impl {};
 
-bool line_editor::available() { return false; }
+std::unique_ptr<line_editor> line_editor::start(std::string) { return nullptr; }
 line_editor::line_editor(std::string) { throw std::logic_error("line editing is not built in"); }
 line_editor::~line_editor() = default;
 bool line_editor::next(std::string&) { return false; }

@@ -1,12 +1,21 @@
 #!/usr/bin/env python3
-"""End-to-end tests of line editing: stddev with standard input, output and
-error all on one pseudo-terminal, driven by keystrokes as a person types.
+"""End-to-end tests of interactive mode at a terminal, through both of its
+readers, driven by keystrokes as a person types:
+
+- the plain reader: standard input a pseudo-terminal in its default
+  (canonical) mode, standard output and error pipes;
+- line editing: standard input, output and error all on one pseudo-terminal
+  that is the program's controlling terminal, as a shell starts it.
+
+Every line typed must mean the same on both: one table of cases runs
+through each.
 
     python3 test_line_editing.py --stddev PATH [unittest options]
 """
 
 import argparse
 import os
+import re
 import select
 import subprocess
 import sys
@@ -14,7 +23,6 @@ import time
 import unittest
 
 try:
-    import pty  # noqa: F401  (POSIX only)
     import fcntl
     import termios
 except ImportError:
@@ -22,8 +30,11 @@ except ImportError:
 
 STDDEV = None
 TIMEOUT = 10.0
-UP = "\x1b[A"
-LEFT = "\x1b[D"
+UP = b"\x1b[A"
+LEFT = b"\x1b[D"
+TOO_FEW = "At least 2 numbers are required to calculate the standard deviation."
+END = "the session ends"
+RESULT_LINE = re.compile(rb"-?\d+\.\d{6}|-?nan|" + re.escape(TOO_FEW.encode()))
 
 
 def take_terminal():
@@ -34,100 +45,185 @@ def take_terminal():
 
 
 class Session:
-    """The program on a fresh pseudo-terminal, with its screen output."""
+    """The program at a fresh pseudo-terminal. With `editing`, all three
+    streams are on the terminal; otherwise only standard input is, and
+    output and error are pipes."""
 
-    def __init__(self):
+    def __init__(self, test, editing):
+        self.test = test
+        self.editing = editing
         self.master, slave = os.openpty()
-        self.proc = subprocess.Popen([STDDEV], stdin=slave, stdout=slave, stderr=slave,
-                                     preexec_fn=take_terminal, close_fds=True)
-        os.close(slave)
-        self.screen = b""
+        try:
+            if editing:
+                self.proc = subprocess.Popen([STDDEV], stdin=slave, stdout=slave, stderr=slave,
+                                             preexec_fn=take_terminal, close_fds=True)
+                self.out = self.master
+            else:
+                self.proc = subprocess.Popen([STDDEV], stdin=slave, stdout=subprocess.PIPE,
+                                             stderr=subprocess.PIPE, start_new_session=True)
+                self.out = self.proc.stdout.fileno()
+        finally:
+            os.close(slave)
+        self.fds = {self.master: b"", self.out: b""}
+        if not editing:
+            self.err = self.proc.stderr.fileno()
+            self.fds[self.err] = b""
+        self.closed = set()
 
-    def read_until(self, needle, timeout=TIMEOUT):
-        """Collects output up to and including `needle`; the rest stays for the next call."""
-        deadline = time.monotonic() + timeout
-        while needle not in self.screen:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise AssertionError(f"timed out waiting for {needle!r}; screen: {self.screen!r}")
-            ready, _, _ = select.select([self.master], [], [], left)
-            if ready:
-                try:
-                    chunk = os.read(self.master, 4096)
-                except OSError:
-                    chunk = b""
-                if not chunk:
-                    raise AssertionError(f"terminal closed before {needle!r}; screen: {self.screen!r}")
-                self.screen += chunk
-        cut = self.screen.index(needle) + len(needle)
-        found, self.screen = self.screen[:cut], self.screen[cut:]
+    def _read_some(self, deadline):
+        """Reads whatever one stream has; False when every stream is closed.
+        The terminal is drained also when it is not the output, so its echo
+        never fills up."""
+        open_fds = [fd for fd in self.fds if fd not in self.closed]
+        if not open_fds:
+            return False
+        left = deadline - time.monotonic()
+        if left <= 0:
+            raise AssertionError("timed out; output so far: %r" % self.fds[self.out])
+        ready, _, _ = select.select(open_fds, [], [], left)
+        for fd in ready:
+            try:
+                chunk = os.read(fd, 4096)
+            except OSError:  # the terminal's last user closed it
+                chunk = b""
+            if chunk:
+                self.fds[fd] += chunk
+            else:
+                self.closed.add(fd)
+        return True
+
+    def read_until(self, needle):
+        """The output up to and including `needle`, taken out of the buffer;
+        None when the output closes first (the rest stays)."""
+        deadline = time.monotonic() + TIMEOUT
+        while needle not in self.fds[self.out]:
+            if self.out in self.closed or not self._read_some(deadline):
+                return None
+        cut = self.fds[self.out].index(needle) + len(needle)
+        found, self.fds[self.out] = self.fds[self.out][:cut], self.fds[self.out][cut:]
         return found
 
     def type(self, keys):
-        os.write(self.master, keys.encode("utf-8"))
+        os.write(self.master, keys)
+
+    def enter(self, line):
+        """Types `line` and Enter; gives the result lines printed for it,
+        or END when the session ends instead of prompting again."""
+        self.type(line + b"\r")
+        # Line editing redraws the prompt while editing; the next one comes
+        # after the line end of the entered line.
+        chunk = self.read_until(b"\n> " if self.editing else b"> ")
+        if chunk is None:
+            chunk, self.fds[self.out] = self.fds[self.out], b""
+        lines = [ln for ln in re.split(rb"\r?\n|\r", chunk.removesuffix(b"> ")) if ln]
+        if not self.editing:
+            # Standard output holds only prompts and results.
+            self.test.assertTrue(all(RESULT_LINE.fullmatch(ln) for ln in lines), chunk)
+        results = [ln.decode() for ln in lines if RESULT_LINE.fullmatch(ln)]
+        if chunk.endswith(b"> "):
+            return results
+        return results + [END] if results else END
 
     def finish(self):
-        """Waits for the program to end; gives its status and the rest of its output."""
-        deadline = time.monotonic() + TIMEOUT
-        while True:
-            ready, _, _ = select.select([self.master], [], [], 0.1)
-            if ready:
-                try:
-                    chunk = os.read(self.master, 4096)
-                except OSError:
-                    chunk = b""
-                self.screen += chunk
-                if not chunk and self.proc.poll() is not None:
-                    break
-            elif self.proc.poll() is not None:
-                break
-            if time.monotonic() > deadline:
-                self.proc.kill()
-                raise AssertionError(f"program did not end; screen: {self.screen!r}")
+        """Waits for the program to end; gives its status and standard error
+        (the screen with line editing)."""
+        try:
+            deadline = time.monotonic() + TIMEOUT
+            while self._read_some(deadline):
+                pass
+        except AssertionError:
+            self.proc.kill()
         os.close(self.master)
-        return self.proc.wait(), self.screen
+        if not self.editing:
+            self.proc.stdout.close()
+            self.proc.stderr.close()
+            return self.proc.wait(), self.fds[self.err]
+        return self.proc.wait(), self.fds[self.master]
+
+
+# Each case is one session: the lines typed, each with the result lines it
+# must print, or END where the session must end. A session that is still
+# going after its last line is ended with "exit".
+CASES = {
+    "ordinary session": [
+        (b"1 3", ["1.414214"]),
+        (b"5", [TOO_FEW]),
+        (b"", [TOO_FEW]),
+        (b" \t ", [TOO_FEW]),
+        (b"1 x 2", []),
+        (b"2 4 4 4 5 5 7 9", ["2.138090"]),
+        ("\u0661 \u0663".encode(), ["1.414214"]),  # Arabic-Indic 1 and 3
+        (b"1e999 1", ["nan"]),
+    ],
+    # Bytes that are not UTF-8, and characters that are neither whitespace
+    # nor digits, make their token not a number: the line is dropped.
+    "invalid byte inside a number": [(b"1\xff2 5", [])],
+    "Latin-1 byte": [(b"1 \xe9 2", [])],
+    "sequence cut short": [(b"1 \xe2\x80 2", [])],
+    "letters beyond ASCII": [("1 \u00e9 2".encode(), []), ("1 \u00e4 3".encode(), [])],
+    "C1 control": [("1 \u0088 3".encode(), [])],
+    "control characters": [(b"1\x07 3", []), (b"1 \x182 5", [])],  # Ctrl-G, Ctrl-X
+    # Whitespace of every kind separates.
+    "next line": [("1\u00853".encode(), ["1.414214"])],
+    "information separators": [(b"1\x1d3", ["1.414214"]), (b"1\x1e3", ["1.414214"]),
+                               (b"1\x1f3", ["1.414214"])],
+    "Unicode spaces": [("1\u00a03".encode(), ["1.414214"]), ("1\u20283".encode(), ["1.414214"]),
+                       ("1\u30003".encode(), ["1.414214"])],
+    # A byte order mark is skipped at the very start of input only.
+    "byte order mark first": [(b"\xef\xbb\xbf1 3", ["1.414214"]), (b"\xef\xbb\xbf1 3", [])],
+    "byte order mark later": [(b"1 3", ["1.414214"]), (b"\xef\xbb\xbf1 3", [])],
+    "exit": [(b"exit", END)],
+    "EXIT with blanks": [(b"  EXIT ", END)],
+    "Exit with other whitespace": [("\u0085Exit\t\x1f".encode(), END)],
+    "exit with an invalid byte": [(b"e\xffxit", []), (b"1 3", ["1.414214"])],
+    "exit and a word": [(b"exit now", []), (b"1 3", ["1.414214"])],
+    "end of input": [(b"1 3", ["1.414214"]), (b"\x04", END)],
+}
 
 
 @unittest.skipIf(termios is None, "no pseudo-terminals on this host")
-class LineEditingTest(unittest.TestCase):
-    def test_typed_recalled_and_edited_lines(self):
-        s = Session()
-        s.read_until(b"> ")
-        s.type("1 3\r")
-        self.assertIn(b"1.414214", s.read_until(b"1.414214"))
-        s.read_until(b"> ")
-        # Up arrow recalls "1 3"; Enter runs it again.
-        s.type(UP + "\r")
-        self.assertIn(b"1.414214", s.read_until(b"1.414214"))
-        s.read_until(b"> ")
-        # Recall, move left past the 3, insert a 2: "1 23" -> 1 and 23.
-        s.type(UP + LEFT + "2\r")
-        s.read_until(b"15.556349")
-        s.read_until(b"> ")
-        # Ctrl-A goes to the start: "5 " before "7" gives 5 and 7.
-        s.type("7\x01" + "5 \r")
-        s.read_until(b"1.414214")
-        s.read_until(b"> ")
-        # Tab is plain whitespace, not completion.
-        s.type("1\t3\r")
-        s.read_until(b"1.414214")
-        s.read_until(b"> ")
-        s.type("\x04")  # Ctrl-D at an empty line ends the session
-        status, rest = s.finish()
+class InteractiveTest(unittest.TestCase):
+    def run_case(self, editing, steps):
+        s = Session(self, editing)
+        try:
+            self.assertIsNotNone(s.read_until(b"> "), "no first prompt")
+            for typed, expected in steps:
+                self.assertEqual(s.enter(typed), expected, typed)
+            if steps[-1][1] != END:
+                self.assertEqual(s.enter(b"exit"), END)
+        finally:
+            status, rest = s.finish()
         self.assertEqual(status, 0, rest)
+        if not editing:
+            self.assertEqual(rest, b"")
 
-    def test_exit_and_messages(self):
-        s = Session()
+    def test_plain_reader(self):
+        for name, steps in CASES.items():
+            with self.subTest(name):
+                self.run_case(False, steps)
+
+    def test_line_editing(self):
+        for name, steps in CASES.items():
+            with self.subTest(name):
+                self.run_case(True, steps)
+
+
+@unittest.skipIf(termios is None, "no pseudo-terminals on this host")
+class EditingKeysTest(unittest.TestCase):
+    def test_typed_recalled_and_edited_lines(self):
+        s = Session(self, editing=True)
         s.read_until(b"> ")
-        s.type("5\r")
-        s.read_until(b"At least 2 numbers are required to calculate the standard deviation.")
-        s.read_until(b"> ")
-        s.type("1 x 2\r")
-        s.read_until(b"> ")
-        s.type("  EXIT \r")
+        self.assertEqual(s.enter(b"1 3"), ["1.414214"])
+        # Up arrow recalls "1 3"; Enter runs it again.
+        self.assertEqual(s.enter(UP), ["1.414214"])
+        # Recall, move left past the 3, insert a 2: "1 23" -> 1 and 23.
+        self.assertEqual(s.enter(UP + LEFT + b"2"), ["15.556349"])
+        # Ctrl-A to the start, Ctrl-E to the end, Ctrl-B back over " x" and
+        # Ctrl-K to kill it: "1 3".
+        self.assertEqual(s.enter(b"3\x01" + b"1 \x05 x\x02\x02\x0b"), ["1.414214"])
+        self.assertEqual(s.enter(b"\x04"), END)  # Ctrl-D at an empty line
         status, rest = s.finish()
         self.assertEqual(status, 0, rest)
-        self.assertNotIn(b"0.707107", rest)
 
 
 def main():
