@@ -303,13 +303,17 @@ class Terminal:
                 else:
                     self.open.remove(fd)
 
-    def read_until(self, needle, stream="terminal"):
+    def read_until(self, needle, stream="terminal", or_end=False):
         """What came on `stream` after the last call, up to and including
-        `needle`; the rest stays for the next call."""
+        `needle`; the rest stays for the next call. When the stream ends
+        before `needle`: with `or_end` all that came, else a failure."""
         needle = enc(needle)
         start = self.taken[stream]
         self.pump(lambda: needle in self.got[stream][start:])
         if needle not in self.got[stream][start:]:
+            if or_end:
+                self.taken[stream] = len(self.got[stream])
+                return self.got[stream][start:]
             raise AssertionError("%s closed before %r; got %r"
                                  % (stream, needle, self.got[stream][start:]))
         cut = self.got[stream].index(needle, start) + len(needle)

@@ -16,105 +16,44 @@ through each.
 import argparse
 import os
 import re
-import select
-import subprocess
 import sys
-import time
 import unittest
 
-try:
-    import fcntl
-    import termios
-except ImportError:
-    termios = None
+import harness
 
 STDDEV = None
-TIMEOUT = 10.0
 UP = b"\x1b[A"
 LEFT = b"\x1b[D"
-TOO_FEW = "At least 2 numbers are required to calculate the standard deviation."
+TOO_FEW = harness.TOO_FEW
 END = "the session ends"
 RESULT_LINE = re.compile(rb"-?\d+\.\d{6}|-?nan|" + re.escape(TOO_FEW.encode()))
 
 
-def take_terminal():
-    """In the child: a session of its own with the terminal as its
-    controlling terminal, as a shell gives a program it starts."""
-    os.setsid()
-    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
-
 class Session:
-    """The program at a fresh pseudo-terminal. With `editing`, all three
-    streams are on the terminal; otherwise only standard input is, and
-    output and error are pipes."""
+    """The program at a fresh pseudo-terminal with the system's settings, as
+    a person's terminal has them. With `editing`, all three streams are on
+    the terminal, its controlling terminal; otherwise only standard input
+    is, and output and error are pipes."""
 
     def __init__(self, test, editing):
         self.test = test
         self.editing = editing
-        self.master, slave = os.openpty()
-        try:
-            if editing:
-                self.proc = subprocess.Popen([STDDEV], stdin=slave, stdout=slave, stderr=slave,
-                                             preexec_fn=take_terminal, close_fds=True)
-                self.out = self.master
-            else:
-                self.proc = subprocess.Popen([STDDEV], stdin=slave, stdout=subprocess.PIPE,
-                                             stderr=subprocess.PIPE, start_new_session=True)
-                self.out = self.proc.stdout.fileno()
-        finally:
-            os.close(slave)
-        self.fds = {self.master: b"", self.out: b""}
-        if not editing:
-            self.err = self.proc.stderr.fileno()
-            self.fds[self.err] = b""
-        self.closed = set()
-
-    def _read_some(self, deadline):
-        """Reads whatever one stream has; False when every stream is closed.
-        The terminal is drained also when it is not the output, so its echo
-        never fills up."""
-        open_fds = [fd for fd in self.fds if fd not in self.closed]
-        if not open_fds:
-            return False
-        left = deadline - time.monotonic()
-        if left <= 0:
-            raise AssertionError("timed out; output so far: %r" % self.fds[self.out])
-        ready, _, _ = select.select(open_fds, [], [], left)
-        for fd in ready:
-            try:
-                chunk = os.read(fd, 4096)
-            except OSError:  # the terminal's last user closed it
-                chunk = b""
-            if chunk:
-                self.fds[fd] += chunk
-            else:
-                self.closed.add(fd)
-        return True
+        self.out = "terminal" if editing else "stdout"
+        self.term = harness.Terminal([STDDEV], stdout_on_terminal=editing,
+                                     stderr_on_terminal=editing,
+                                     controlling=editing, as_is=True)
 
     def read_until(self, needle):
-        """The output up to and including `needle`, taken out of the buffer;
-        None when the output closes first (the rest stays)."""
-        deadline = time.monotonic() + TIMEOUT
-        while needle not in self.fds[self.out]:
-            if self.out in self.closed or not self._read_some(deadline):
-                return None
-        cut = self.fds[self.out].index(needle) + len(needle)
-        found, self.fds[self.out] = self.fds[self.out][:cut], self.fds[self.out][cut:]
-        return found
-
-    def type(self, keys):
-        os.write(self.master, keys)
+        return self.term.read_until(needle, self.out)
 
     def enter(self, line):
         """Types `line` and Enter; gives the result lines printed for it,
         or END when the session ends instead of prompting again."""
-        self.type(line + b"\r")
+        self.term.type(line + b"\r")
         # Line editing redraws the prompt while editing; the next one comes
         # after the line end of the entered line.
-        chunk = self.read_until(b"\n> " if self.editing else b"> ")
-        if chunk is None:
-            chunk, self.fds[self.out] = self.fds[self.out], b""
+        chunk = self.term.read_until(b"\n> " if self.editing else b"> ", self.out,
+                                     or_end=True)
         lines = [ln for ln in re.split(rb"\r?\n|\r", chunk.removesuffix(b"> ")) if ln]
         if not self.editing:
             # Standard output holds only prompts and results.
@@ -127,18 +66,8 @@ class Session:
     def finish(self):
         """Waits for the program to end; gives its status and standard error
         (the screen with line editing)."""
-        try:
-            deadline = time.monotonic() + TIMEOUT
-            while self._read_some(deadline):
-                pass
-        except AssertionError:
-            self.proc.kill()
-        os.close(self.master)
-        if not self.editing:
-            self.proc.stdout.close()
-            self.proc.stderr.close()
-            return self.proc.wait(), self.fds[self.err]
-        return self.proc.wait(), self.fds[self.master]
+        run = self.term.finish()
+        return run.status, run.terminal if self.editing else run.stderr
 
 
 # Each case is one session: the lines typed, each with the result lines it
@@ -181,7 +110,7 @@ CASES = {
 }
 
 
-@unittest.skipIf(termios is None, "no pseudo-terminals on this host")
+@unittest.skipIf(harness.termios is None, "no pseudo-terminals on this host")
 class InteractiveTest(unittest.TestCase):
     def run_case(self, editing, steps):
         s = Session(self, editing)
@@ -208,7 +137,7 @@ class InteractiveTest(unittest.TestCase):
                 self.run_case(True, steps)
 
 
-@unittest.skipIf(termios is None, "no pseudo-terminals on this host")
+@unittest.skipIf(harness.termios is None, "no pseudo-terminals on this host")
 class EditingKeysTest(unittest.TestCase):
     def test_typed_recalled_and_edited_lines(self):
         s = Session(self, editing=True)
@@ -226,14 +155,16 @@ class EditingKeysTest(unittest.TestCase):
         self.assertEqual(status, 0, rest)
 
 
-def main():
+def main(argv):
     global STDDEV
-    ap = argparse.ArgumentParser(add_help=False)
-    ap.add_argument("--stddev", required=True)
-    args, rest = ap.parse_known_args()
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--stddev", required=True, help="path of the stddev executable")
+    harness.add_build_options(parser)
+    args, rest = parser.parse_known_args(argv[1:])
     STDDEV = os.path.abspath(args.stddev)
-    unittest.main(argv=[sys.argv[0]] + rest)
+    harness.configure(args)
+    return harness.run_tests(argv[0], rest, [STDDEV])
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv))
