@@ -279,22 +279,27 @@ integer times(const integer& x, const integer& d) {
 
 // 2^(2n) / d to within two units, where n = bit_length(d) and d > 0: a
 // number near 2^n to 2^(n+1). Newton's iteration from the reciprocal of d's
-// top half: one step v (2 - v d / 2^(2n)) squares the relative error, which
-// the guard bits keep from growing with the depth of the recursion.
+// top half: one step v + v (1 - v d / 2^(2n)) squares the relative error,
+// which the guard bits keep from growing with the depth of the recursion.
 integer reciprocal(const integer& d) {
     const std::uint64_t n = bit_length(d);
     if (n <= newton_cutoff_bits) return (integer(1) << static_cast<unsigned>(2 * n)) / d;
     // dt = d / 2^(n-h), cut down to its top h bits; vt ~ 2^(2h) / dt, so
-    // vt * 2^(n-h) ~ 2^(2n) / d.
+    // v = vt * 2^(n-h) ~ 2^(2n) / d, and the step adds vt * e / 2^(2h) with
+    // e = 2^(n+h) - vt * d. That e is about 2^-h of vt * d, so its top bits
+    // carry all that matters: cutting it to h + 8 bits costs under a unit.
     constexpr std::uint64_t guard_bits = 4;
     const std::uint64_t h = n / 2 + guard_bits;
     const auto low = static_cast<unsigned>(n - h);
     const integer vt = reciprocal(integer(d >> low));
-    const integer square = vt * vt;
-    integer correction = times(square, d);
-    correction >>= static_cast<unsigned>(2 * h);
-    integer v = vt << (low + 1);
-    v -= correction;
+    integer e = integer(1) << static_cast<unsigned>(n + h);
+    e -= times(vt, d);
+    const auto cut = static_cast<unsigned>(n - h - 8);
+    e >>= cut;  // towards zero, for either sign
+    integer step = vt * e;
+    step >>= static_cast<unsigned>(2 * h) - cut;
+    integer v = vt << low;
+    v += step;
     return v;
 }
 
