@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace ml = math_lib;
@@ -107,3 +108,20 @@ BENCHMARK(ml_root_int_2);
 BENCHMARK(ml_root_real_2);
 BENCHMARK(plain_pow);
 BENCHMARK(ml_power_real);
+
+// Decimal text of big integers: factorials from about 20,000 digits up to
+// the largest the library allows (254016!, 1.26 million digits).
+namespace {
+void ml_to_string_factorial(benchmark::State& s) {
+    const ml::Number n = ml::factorial(ml::Number(s.range(0)));
+    std::size_t digits = 0;
+    for (auto _ : s) {
+        std::string text = ml::to_string(n);
+        digits = text.size();
+        benchmark::DoNotOptimize(text);
+    }
+    s.counters["digits"] = static_cast<double>(digits);
+}
+}  // namespace
+
+BENCHMARK(ml_to_string_factorial)->Arg(5000)->Arg(25000)->Arg(100000)->Arg(254016)->Unit(benchmark::kMillisecond);

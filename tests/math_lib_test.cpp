@@ -5,11 +5,13 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ml = math_lib;
@@ -600,6 +602,62 @@ TEST(MathLibText, ToStringAndEquality) {
     EXPECT_TRUE(Number(qnan) == Number(qnan));
     EXPECT_TRUE(Number(pow10(40)) == Number(pow10(40)));
     EXPECT_FALSE(Number(pow10(40)) == Number(-pow10(40)));
+}
+
+// Decimal text of big integers, against digit strings made to order and read
+// by Boost's parser: runs of zeros and nines of every length cross the places
+// where a long number is cut into pieces, at sizes on both sides of the
+// piece size and of its doublings.
+TEST(MathLibText, BigIntegersInDecimal) {
+    std::vector<std::string> cases = {"0"};
+    for (const std::size_t k : {1u, 19u, 20u, 299u, 300u, 301u, 302u, 600u, 601u, 1000u, 4801u, 20000u, 70001u}) {
+        cases.push_back(std::string(k, '9'));                               // 10^k - 1
+        cases.push_back("1" + std::string(k, '0'));                         // 10^k
+        cases.push_back("1" + std::string(k - 1, '0') + "1");               // 10^k + 1
+    }
+    std::mt19937_64 rng(11);
+    for (const std::size_t size : {302u, 640u, 1201u, 5000u, 9999u, 40000u, 150001u}) {
+        for (int k = 0; k < 4; ++k) {
+            std::string digits;
+            while (digits.size() < size) {
+                const std::size_t run = 1 + rng() % (size / 4);
+                switch (rng() % 3) {
+                    case 0: digits.append(run, '0'); break;
+                    case 1: digits.append(run, '9'); break;
+                    default:
+                        for (std::size_t d = 0; d < run; ++d) digits.push_back(static_cast<char>('0' + rng() % 10));
+                }
+            }
+            digits.resize(size);
+            digits[0] = static_cast<char>('1' + rng() % 9);
+            cases.push_back(digits);
+        }
+    }
+    for (const std::string& digits : cases) {
+        const integer i(digits);
+        EXPECT_EQ(ml::to_string(Number(i)), digits) << digits.size() << " digits";
+        if (!i.is_zero()) {
+            EXPECT_EQ(ml::to_string(Number(-i)), "-" + digits) << digits.size() << " digits";
+        }
+    }
+}
+
+// Factorials up to the largest the bound allows, checked against their
+// residues, worked out from the factors alone, and their digit counts (from
+// Python's int).
+TEST(MathLibText, FactorialsInDecimal) {
+    constexpr std::uint64_t primes[] = {2147483647, 2147483629, 2147483587};
+    for (const auto& [n, digit_count] : {std::pair<int, std::size_t>{100000, 456574}, {254016, 1262607}}) {
+        const std::string text = ml::to_string(ml::factorial(n));
+        ASSERT_EQ(text.size(), digit_count) << n << "!";
+        for (const std::uint64_t p : primes) {
+            std::uint64_t of_text = 0;
+            for (const char c : text) of_text = (of_text * 10 + static_cast<std::uint64_t>(c - '0')) % p;
+            std::uint64_t of_factors = 1;
+            for (std::uint64_t k = 2; k <= static_cast<std::uint64_t>(n); ++k) of_factors = of_factors * k % p;
+            EXPECT_EQ(of_text, of_factors) << n << "! mod " << p;
+        }
+    }
 }
 
 }  // namespace

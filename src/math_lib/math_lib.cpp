@@ -253,33 +253,125 @@ integer product_up_to(std::uint64_t n) {
     return std::move(level.front());
 }
 
-// Decimal text of i. Written here rather than through cpp_int::str(), whose
-// inlined std::string code makes GCC 12 at -O3 report a false -Wrestrict
-// (GCC bug 105329) that no pragma in this file can silence.
-std::string decimal(const integer& i) {
-    constexpr std::uint64_t block = 10'000'000'000'000'000'000u;  // 10^19
-    constexpr int block_digits = 19;
-    std::vector<std::uint64_t> blocks;  // least significant first
-    integer rest = magnitude(i);
-    integer q;
-    integer r;
-    do {
-        mp::divide_qr(rest, integer(block), q, r);
-        blocks.push_back(r.convert_to<std::uint64_t>());
-        rest.swap(q);
-    } while (!rest.is_zero());
-    std::string text(blocks.size() * block_digits + 1, '0');
-    char* const begin = text.data();
-    char* out = begin;
-    if (i.sign() < 0) *out++ = '-';
-    out = std::to_chars(out, begin + text.size(), blocks.back()).ptr;
-    for (std::size_t k = blocks.size() - 1; k-- > 0;) {
-        char digits[block_digits];
-        char* const end = std::to_chars(digits, digits + block_digits, blocks[k]).ptr;
-        out += block_digits - (end - digits);  // leading zeros already in place
-        out = std::copy(digits, end, out);
+// ---- decimal text ----------------------------------------------------------------
+// Boost's own conversion takes one machine word of digits off at a time, and
+// its long division is schoolbook: both are quadratic, seconds for a million
+// digits. Here the number is cut in halves by powers of ten down to pieces
+// that Boost's conversion handles quickly. Each cut divides by Barrett's
+// method, with a reciprocal from Newton's iteration, so that all the big work
+// is multiplication, which Boost does by Karatsuba's method.
+
+// Pieces of at most this many digits go through Boost's conversion.
+constexpr std::uint64_t leaf_digits = 300;
+// Reciprocals of divisors up to this many bits come from Boost's division.
+constexpr std::uint64_t newton_cutoff_bits = 2048;
+
+// x * d as the product with d's odd part, shifted: a power of ten ends in
+// as many zero bits as it has zero digits, and the shorter product is
+// cheaper.
+integer times(const integer& x, const integer& d) {
+    const unsigned zeros = mp::lsb(d);
+    const integer odd = d >> zeros;
+    integer product = x * odd;
+    product <<= zeros;
+    return product;
+}
+
+// 2^(2n) / d to within two units, where n = bit_length(d) and d > 0: a
+// number near 2^n to 2^(n+1). Newton's iteration from the reciprocal of d's
+// top half: one step v + v (1 - v d / 2^(2n)) squares the relative error,
+// which the guard bits keep from growing with the depth of the recursion.
+integer reciprocal(const integer& d) {
+    const std::uint64_t n = bit_length(d);
+    if (n <= newton_cutoff_bits) return (integer(1) << static_cast<unsigned>(2 * n)) / d;
+    // dt = d / 2^(n-h), cut down to its top h bits; vt ~ 2^(2h) / dt, so
+    // v = vt * 2^(n-h) ~ 2^(2n) / d, and the step adds vt * e / 2^(2h) with
+    // e = 2^(n+h) - vt * d. That e is about 2^-h of vt * d, so its top bits
+    // carry all that matters: cutting it to h + 8 bits costs under a unit.
+    constexpr std::uint64_t guard_bits = 4;
+    const std::uint64_t h = n / 2 + guard_bits;
+    const auto low = static_cast<unsigned>(n - h);
+    const integer vt = reciprocal(integer(d >> low));
+    integer e = integer(1) << static_cast<unsigned>(n + h);
+    e -= times(vt, d);
+    const auto cut = static_cast<unsigned>(n - h - 8);
+    e >>= cut;  // towards zero, for either sign
+    integer step = vt * e;
+    step >>= static_cast<unsigned>(2 * h) - cut;
+    integer v = vt << low;
+    v += step;
+    return v;
+}
+
+// The powers 10^(b * 2^k) by which a number of at most b * 2^levels digits
+// is cut, with what dividing by each needs.
+struct decimal_cuts {
+    std::uint64_t b;          // digits of the smallest piece
+    std::vector<integer> power;  // power[k] = 10^(b * 2^k), k < levels
+    std::vector<integer> inverse;  // reciprocal(power[k]), within two units
+    std::vector<std::uint64_t> bits;  // bit_length(power[k])
+};
+
+decimal_cuts make_cuts(std::uint64_t b, std::size_t levels) {
+    decimal_cuts c{b, {}, {}, {}};
+    for (std::size_t k = 0; k < levels; ++k) {
+        c.power.push_back(k == 0 ? integer(mp::pow(integer(10), static_cast<unsigned>(b)))
+                                 : integer(c.power[k - 1] * c.power[k - 1]));
+        c.inverse.push_back(reciprocal(c.power[k]));
+        c.bits.push_back(bit_length(c.power[k]));
     }
-    text.resize(static_cast<std::size_t>(out - begin));
+    return c;
+}
+
+// Writes 0 <= x < 10^(b * 2^k) as exactly b * 2^k digits at out, zeros in
+// front.
+void write_digits(const integer& x, std::size_t k, const decimal_cuts& c, char* out) {
+    if (k == 0) {
+        const std::string digits = x.str();
+        const std::size_t zeros = c.b - digits.size();
+        std::fill_n(out, zeros, '0');
+        std::copy(digits.begin(), digits.end(), out + zeros);
+        return;
+    }
+    // x = q * d + r with d = 10^(b * 2^(k-1)) and x < d^2 < 2^(2n): Barrett's
+    // estimate of q from x's top bits is within a few units either way.
+    const integer& d = c.power[k - 1];
+    const auto n = static_cast<unsigned>(c.bits[k - 1]);
+    // Named steps: Boost's expression templates evaluate the nested
+    // expression markedly slower.
+    const integer top = x >> (n - 1);
+    integer q = top * c.inverse[k - 1];
+    q >>= n + 1;
+    integer r = x - times(q, d);
+    while (r.sign() < 0) {
+        --q;
+        r += d;
+    }
+    while (r >= d) {
+        ++q;
+        r -= d;
+    }
+    const std::uint64_t half = c.b << (k - 1);
+    write_digits(q, k - 1, c, out);
+    write_digits(r, k - 1, c, out + half);
+}
+
+// Decimal text of i.
+std::string decimal(const integer& i) {
+    // |i| < 2^n, so it has at most ceil(n log10 2) digits (log10 2 < 0.30103).
+    const std::uint64_t most = bit_length(i) * 30103 / 100000 + 1;
+    if (most <= leaf_digits) return i.str();
+    // The fewest halvings that bring the pieces down to leaf_digits, and the
+    // piece size that then covers the digits most evenly.
+    std::size_t levels = 0;
+    while (((most - 1) >> levels) + 1 > leaf_digits) ++levels;
+    const std::uint64_t b = ((most - 1) >> levels) + 1;
+    const decimal_cuts c = make_cuts(b, levels);
+    const bool negative = i.sign() < 0;
+    std::string text(static_cast<std::size_t>(negative) + (b << levels), '-');
+    write_digits(magnitude(i), levels, c, text.data() + negative);
+    const std::size_t first = text.find_first_not_of('0', negative);
+    text.erase(static_cast<std::size_t>(negative), first - static_cast<std::size_t>(negative));
     return text;
 }
 
