@@ -3,6 +3,7 @@
 #include "platform.hpp"
 #include "program_error.hpp"
 
+#include <limits>
 #include <string>
 
 namespace stddev {
@@ -11,10 +12,22 @@ namespace {
 
 constexpr std::string_view help_option = "--help";
 constexpr std::string_view version_option = "--version";
+constexpr std::string_view max_memory_option = "--max-memory";
+constexpr std::string_view no_progress_option = "--no-progress";
+constexpr std::string_view end_of_options = "--";
 constexpr std::string_view options_help =
     "Options:\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n";
+constexpr std::string_view run_options_help =
+    "Options:\n"
+    "  --max-memory SIZE  hold at most SIZE bytes of values in memory, the rest\n"
+    "                     in a temporary file under TMPDIR (default /tmp);\n"
+    "                     SIZE is digits with K, M or G for KiB, MiB, GiB;\n"
+    "                     the default is a quarter of the physical memory\n"
+    "  --no-progress      show no progress line on standard error\n"
+    "  --help             print this help and exit\n"
+    "  --version          print the version and exit\n";
 
 std::string with_line_ends(std::string_view text) {
     std::string out;
@@ -29,6 +42,24 @@ std::string with_line_ends(std::string_view text) {
     return out;
 }
 
+// Writes the help or the version text and closes standard output.
+void answer(const program_info& program, std::string_view option, std::string_view usage, std::string_view options) {
+    std::string text;
+    if (option == help_option) {
+        std::string help = std::string("Usage: ") + program.name + " " + std::string(usage) + "\n";
+        help.append(program.about).append("\n").append(options).append("\n").append(program.exit_status);
+        text = with_line_ends(help);
+    } else {
+        text = with_line_ends(std::string(program.name) + " " STDDEV_VERSION "\nLicense: MIT\n");
+    }
+    platform::write_all(platform::stream::out, text);
+    platform::close_stdout();
+}
+
+[[noreturn]] void unexpected(std::string_view arg) {
+    throw usage_error("unexpected argument '" + std::string(arg) + "'");
+}
+
 }  // namespace
 
 bool handle_command_line(const program_info& program, int argc, const char* const* argv) {
@@ -37,21 +68,69 @@ bool handle_command_line(const program_info& program, int argc, const char* cons
     // line leaves standard output empty even when --help precedes the fault.
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
-        if (arg != help_option && arg != version_option) {
-            throw usage_error("unexpected argument '" + std::string(arg) + "'");
+        if (arg != help_option && arg != version_option) unexpected(arg);
+    }
+    answer(program, argv[1], "[--help | --version]", options_help);
+    return false;
+}
+
+std::optional<std::uint64_t> parse_size(std::string_view text) {
+    std::uint64_t unit = 1;
+    if (!text.empty()) {
+        switch (text.back()) {
+        case 'K': unit = std::uint64_t{1} << 10; break;
+        case 'M': unit = std::uint64_t{1} << 20; break;
+        case 'G': unit = std::uint64_t{1} << 30; break;
+        default: break;
+        }
+        if (unit != 1) text.remove_suffix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (n > (max - digit) / 10) return std::nullopt;
+        n = n * 10 + digit;
+    }
+    if (n > max / unit) return std::nullopt;
+    return n * unit;
+}
+
+std::optional<run_options> read_command_line(const program_info& program, std::span<const std::string> args) {
+    run_options options;
+    std::string_view action;  // the first --help or --version
+    bool in_options = true;
+    auto set_max_memory = [&options](std::string_view size) {
+        std::optional<std::uint64_t> bytes = parse_size(size);
+        if (!bytes) throw usage_error("invalid size '" + std::string(size) + "'");
+        options.max_memory = bytes;
+    };
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (!in_options || arg == "-" || !arg.starts_with('-')) {
+            options.files.emplace_back(arg);
+        } else if (arg == end_of_options) {
+            in_options = false;
+        } else if (arg == help_option || arg == version_option) {
+            if (action.empty()) action = arg;
+        } else if (arg == no_progress_option) {
+            options.progress = false;
+        } else if (arg == max_memory_option) {
+            if (i + 1 == args.size()) {
+                throw usage_error("option '" + std::string(max_memory_option) + "' needs a SIZE");
+            }
+            set_max_memory(args[++i]);
+        } else if (arg.starts_with(max_memory_option) && arg[max_memory_option.size()] == '=') {
+            set_max_memory(arg.substr(max_memory_option.size() + 1));
+        } else {
+            unexpected(arg);
         }
     }
-    std::string text;
-    if (std::string_view(argv[1]) == help_option) {
-        std::string help = std::string("Usage: ") + program.name + " [--help | --version]\n";
-        help.append(program.about).append("\n").append(options_help).append("\n").append(program.exit_status);
-        text = with_line_ends(help);
-    } else {
-        text = with_line_ends(std::string(program.name) + " " STDDEV_VERSION "\nLicense: MIT\n");
-    }
-    platform::write_all(platform::stream::out, text);
-    platform::close_stdout();
-    return false;
+    if (action.empty()) return options;
+    answer(program, action, "[OPTION]... [FILE]...", run_options_help);
+    return std::nullopt;
 }
 
 }  // namespace stddev

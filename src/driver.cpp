@@ -1,17 +1,22 @@
-// The driver: interactive mode at a terminal, batch mode otherwise.
+// The driver: interactive mode at a terminal, batch mode otherwise or over
+// the files named on the command line.
 #include "stddev.hpp"
 
+#include "command_line.hpp"
+#include "environment.hpp"
 #include "line_editor.hpp"
 #include "line_reader.hpp"
 #include "number_grammar.hpp"
 #include "platform.hpp"
 #include "program_error.hpp"
+#include "pooled_input.hpp"
+#include "progress.hpp"
+#include "temporary_file.hpp"
 #include "token_reader.hpp"
-#include "value_list.hpp"
+#include "value_store.hpp"
 
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,30 +85,62 @@ void run_interactive() {
     }
 }
 
-void run_batch() {
-    value_list data;
-    // A regular file of N bytes holds at most N / 2 + 1 numbers. Reserving
-    // that much address space commits only the pages the values touch; when
-    // the system refuses so much, the list grows as it goes.
-    if (std::uint64_t size = platform::stdin_file_size(); size > 0) {
-        try {
-            data.reserve(static_cast<std::size_t>(size / 2 + 1));
-        } catch (const std::bad_alloc&) {
-        }
+std::string result_text(const value_store& data) {
+    if (data.size() < 2) return too_few_message;
+    return stddev(data.chunks(), ml::Number(data.size()));
+}
+
+// The default memory budget for the values: a quarter of the memory, so
+// that the machine stays usable while a big input is read (1 GiB when the
+// memory is unknown).
+std::uint64_t default_memory_budget() {
+    const std::uint64_t memory = platform::physical_memory();
+    return memory > 0 ? memory / 4 : std::uint64_t{1} << 30;
+}
+
+void run_batch(const run_options& options) {
+    value_store data(options.max_memory.value_or(default_memory_budget()), platform::temporary_directory());
+    tokens::block_source source = platform::read_stdin;
+    std::optional<std::uint64_t> total;
+    std::optional<pooled_input> files;
+    if (options.files.empty()) {
+        if (std::uint64_t size = platform::stdin_file_size(); size > 0) total = size;
+    } else {
+        files.emplace(options.files);
+        total = files->total_bytes();
+        source = [&files](char* buf, std::size_t cap) { return files->read(buf, cap); };
     }
-    tokens::token_reader reader(platform::read_stdin);
-    double v;
-    while (reader.next_number(v)) data.push_back(v);
-    print_line(platform::stream::out, result_text(data.values()));
+    // A regular file of N bytes holds at most N / 2 + 1 numbers. Reserving
+    // that much address space commits only the pages the values touch.
+    if (total && *total > 0) data.reserve(*total / 2 + 1);
+    // Declared before the reader, so that an error from reading or from
+    // the computation finds the line erased.
+    progress status(options.progress && platform::stderr_is_terminal(), total);
+    {
+        std::uint64_t bytes = 0;
+        tokens::token_reader reader([&](char* buf, std::size_t cap) {
+            const std::size_t n = source(buf, cap);
+            bytes += n;
+            status.update(bytes, data.size());
+            return n;
+        });
+        double v;
+        while (reader.next_number(v)) data.push_back(v);
+    }
+    const std::string text = result_text(data);
+    status.erase();
+    print_line(platform::stream::out, text);
 }
 
 }  // namespace
 
-void main() {
-    if (platform::stdin_is_terminal()) {
+void main() { main(run_options{}); }
+
+void main(const run_options& options) {
+    if (options.files.empty() && platform::stdin_is_terminal()) {
         run_interactive();
     } else {
-        run_batch();
+        run_batch(options);
     }
 }
 

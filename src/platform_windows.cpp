@@ -5,6 +5,7 @@
 // so the rest of the program sees UTF-8 whatever the console's code page.
 #include "platform.hpp"
 
+#include "platform_windows_text.hpp"
 #include "program_error.hpp"
 
 #include <algorithm>
@@ -235,3 +236,11 @@ void close_stdout() {
 }
 
 }  // namespace stddev::platform
+
+namespace stddev::platform::windows {
+
+std::string utf8_of(const wchar_t* text, std::size_t size) { return to_utf8(text, size); }
+std::wstring utf16_of(std::string_view text) { return to_utf16(text); }
+std::string error_text(unsigned long err) { return platform::error_text(err); }
+
+}  // namespace stddev::platform::windows

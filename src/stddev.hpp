@@ -4,10 +4,12 @@
 
 #include <math_lib/math_lib.hpp>
 
+#include <concepts>
 #include <cstddef>
 #include <functional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace stddev {
 
@@ -19,13 +21,43 @@ inline constexpr const char* program_name = "stddev";
 // The list of values: reals, held as doubles so a value costs 8 bytes.
 using values = std::span<const double>;
 
+// A list of values in order, handed out as consecutive chunks. A list held
+// whole is one chunk; one too big for memory is read back piece by piece.
+// Each for_each goes over the whole list again, so both passes of the
+// computation can run over it.
+class value_chunks {
+public:
+    using visitor = std::function<void(values chunk)>;
+    // Calls its argument with every chunk of the list, in order.
+    using source = std::function<void(const visitor&)>;
+
+    value_chunks() = default;
+    // A list held whole; it must outlive this object.
+    template <class List>
+        requires std::convertible_to<const List&, values>
+    value_chunks(const List& data) : whole_(data) {}
+    explicit value_chunks(source chunks) : chunks_(std::move(chunks)) {}
+
+    void for_each(const visitor& each) const {
+        if (chunks_) {
+            chunks_(each);
+        } else {
+            each(whole_);
+        }
+    }
+
+private:
+    values whole_;
+    source chunks_;
+};
+
 // The too-few message, printed when a list has fewer than two values.
 inline constexpr const char* too_few_message =
     "At least 2 numbers are required to calculate the standard deviation.";
 
 // The total of `data`: starting at 0.0, ml::sum of the total and each value
 // in list order. 0.0 for an empty list.
-ml::Number add(values data);
+ml::Number add(const value_chunks& data);
 
 // The mean: ml::div of `total` and the count `n`.
 // Throws ml::division_by_zero when n is 0.
@@ -34,19 +66,27 @@ ml::Number avg(const ml::Number& total, const ml::Number& n);
 // Starting at 0.0, for each value in list order, ml::sum of the sum and
 // ml::power of (ml::sub of the value and `avg`) and the integer 2.
 // Throws ml::overflow when a squared deviation lies beyond the doubles.
-ml::Number sum_sq_diff(values data, const ml::Number& avg);
+ml::Number sum_sq_diff(const value_chunks& data, const ml::Number& avg);
 
 // The sample standard deviation of `data` (divisor n - 1) by the two-pass
 // method, as fixed-point text with six decimals: 4n + 4 library calls, each
 // one IEEE double operation, in a fixed order. `n` is the integer count.
 // Throws ml::division_by_zero for n below 2, ml::overflow as sum_sq_diff.
-std::string stddev(values data, const ml::Number& n);
+std::string stddev(const value_chunks& data, const ml::Number& n);
+
+struct run_options;
 
 // The program's driver. When standard input is a terminal, prompts "> "
 // and prints one result per line until "exit"; otherwise pools every number
 // of the whole input and prints one result. Throws io_error when reading or
 // writing fails, and in batch mode the library's errors.
 void main();
+
+// The same with the options of the command line: FILE operands make a batch
+// run over the files in order, whatever standard input is; a batch run
+// keeps its values within the memory budget and shows progress when
+// standard error is a terminal (see command_line.hpp).
+void main(const run_options& options);
 
 // The directory the test data goes into, relative to the working directory.
 inline constexpr const char* test_data_dir = "./standard_deviation_data";

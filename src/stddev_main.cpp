@@ -1,8 +1,13 @@
 // The `stddev` executable.
 #include "command_line.hpp"
+#include "environment.hpp"
 #include "platform.hpp"
 #include "program_error.hpp"
 #include "stddev.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -15,13 +20,17 @@ namespace {
 constexpr stddev::program_info program{
     stddev::program_name,
     "Print the sample standard deviation (divisor n - 1) of the numbers read\n"
-    "from standard input, with six decimals.\n"
+    "from the FILEs in order, as one list, or from standard input when there\n"
+    "is none; \"-\" is standard input. The end of each FILE ends a number.\n"
     "\n"
-    "From a file or a pipe (batch mode): every number of the whole input\n"
+    "From files or a pipe (batch mode): every number of the whole input\n"
     "counts, tokens that are not numbers are skipped, and one line is printed.\n"
-    "At a terminal (interactive mode): each line typed after the prompt \"> \"\n"
-    "gets its own answer, a line holding a token that is not a number is\n"
-    "dropped, and \"exit\" or " STDDEV_END_OF_INPUT " ends the session.\n"
+    "Past the memory budget the values go on in a temporary file that nothing\n"
+    "names; when standard error is a terminal, a run of over a second shows\n"
+    "its progress there on one line, erased before the result.\n"
+    "At a terminal with no FILE (interactive mode): each line typed after the\n"
+    "prompt \"> \" gets its own answer, a line holding a token that is not a\n"
+    "number is dropped, and \"exit\" or " STDDEV_END_OF_INPUT " ends the session.\n"
     "Fewer than two numbers print \"At least 2 numbers are required to\n"
     "calculate the standard deviation.\"\n"
     "\n"
@@ -29,16 +38,19 @@ constexpr stddev::program_info program{
     "  $ printf '1 3\\n' | stddev\n"
     "  1.414214\n",
     "Exit status: 0 on success, the too-few message included; 1 when the\n"
-    "computation overflows or reading or writing fails; 2 for an argument\n"
-    "that is not understood.\n",
+    "computation overflows, a FILE cannot be opened or read, or reading or\n"
+    "writing fails (a temporary file's included); 2 for an argument that is\n"
+    "not understood.\n",
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     return stddev::run_guarded(program.name, [argc, argv] {
-        if (!stddev::handle_command_line(program, argc, argv)) return;
-        stddev::main();
+        const std::vector<std::string> args = stddev::platform::arguments(argc, argv);
+        const std::optional<stddev::run_options> options = stddev::read_command_line(program, args);
+        if (!options) return;
+        stddev::main(*options);
         stddev::platform::close_stdout();
     });
 }

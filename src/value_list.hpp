@@ -35,6 +35,7 @@ public:
     }
 
     std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
     std::span<const double> values() const { return {data_, size_}; }
 
 private:

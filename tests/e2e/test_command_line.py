@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """End-to-end tests of the command line of stddev and stddev-testdata.
 
-Both programs take only --help and --version; any other argument must be
-refused with status 2 before a byte of input is read or a file is written.
+stddev-testdata takes only --help and --version; stddev takes options and
+FILE operands too (tests/e2e/test_big_inputs.py). An argument a program does
+not take must be refused with status 2 before a byte of input is read or a
+file is written.
 
     python3 test_command_line.py --stddev PATH --testdata PATH
                                  [--runner CMD] [--crlf] [--wine-log FILE]
@@ -63,8 +65,9 @@ class CommandLineTest(unittest.TestCase):
         for name in PROGRAMS:
             with self.subTest(program=name):
                 lines = self.help_lines(name)
-                self.assertEqual(lines[0],
-                                 "Usage: %s [--help | --version]" % name)
+                usage = {"stddev": "[OPTION]... [FILE]...",
+                         "stddev-testdata": "[--help | --version]"}[name]
+                self.assertEqual(lines[0], "Usage: %s %s" % (name, usage))
                 text = "\n".join(lines)
                 for word in ("--help", "--version", "Example:"):
                     self.assertIn(word, text)
@@ -116,23 +119,28 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual(twice.triple(), (0, help_once, b""))
 
     def test_unexpected_argument(self):
-        # (arguments, the one reported)
+        # (arguments, the one stddev-testdata reports, the one stddev
+        # reports or None where it reads FILE operands)
         cases = [
-            (["data.txt"], "data.txt"),
-            (["-"], "-"),
-            (["--"], "--"),
-            (["-h"], "-h"),
-            (["--Help"], "--Help"),
-            (["--help=all"], "--help=all"),
-            (["--vers"], "--vers"),
-            ([""], ""),
-            (["1 3"], "1 3"),
-            (["--help", "x"], "x"),
-            (["x", "--version"], "x"),
-            (["--", "--help"], "--"),
+            (["data.txt"], "data.txt", None),
+            (["-"], "-", None),
+            (["--"], "--", None),
+            (["-h"], "-h", "-h"),
+            (["--Help"], "--Help", "--Help"),
+            (["--help=all"], "--help=all", "--help=all"),
+            (["--vers"], "--vers", "--vers"),
+            ([""], "", None),
+            (["1 3"], "1 3", None),
+            (["--help", "x"], "x", None),
+            (["x", "--version"], "x", None),
+            (["--", "--help"], "--", None),
+            (["x", "--help", "-h"], "x", "-h"),
         ]
         for name in PROGRAMS:
-            for args, reported in cases:
+            for args, by_testdata, by_stddev in cases:
+                reported = by_stddev if name == "stddev" else by_testdata
+                if reported is None:
+                    continue
                 with self.subTest(program=name, args=args):
                     with tempfile.TemporaryFile() as data:
                         data.write(INPUT)

@@ -1,0 +1,35 @@
+// The FILE operands of a batch run, read as one input.
+#pragma once
+
+#include "input_file.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace stddev {
+
+// Reads the named inputs ("-": standard input) one after another, each
+// opened when its turn comes. A line end is put between two inputs, so the
+// end of each ends a token and two files never glue into one number.
+class pooled_input {
+public:
+    explicit pooled_input(std::vector<std::string> names);
+
+    // A block_source: up to `cap` bytes, 0 only after the last input.
+    // Throws io_error as platform::input_file does.
+    std::size_t read(char* buf, std::size_t cap);
+
+    // The sum of the sizes when every input is a regular file, else nothing.
+    std::optional<std::uint64_t> total_bytes() const;
+
+private:
+    std::vector<std::string> names_;
+    std::size_t next_ = 0;  // the input to open next
+    std::unique_ptr<platform::input_file> current_;
+};
+
+}  // namespace stddev

@@ -1,0 +1,56 @@
+// The values of a batch run in bounded memory.
+#pragma once
+
+#include "stddev.hpp"
+#include "temporary_file.hpp"
+#include "value_list.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace stddev {
+
+// Holds values in input order: the first ones in memory, up to `budget`
+// bytes of them, the rest in a temporary file under `temp_dir`, made at
+// the first value past the budget and written in large blocks.
+class value_store {
+public:
+    value_store(std::uint64_t budget, std::string temp_dir);
+
+    // Makes room for `n` values up front, within the budget; a refusal of
+    // the system is ignored, the list then grows as it goes.
+    void reserve(std::uint64_t n);
+
+    void push_back(double v) {
+        if (list_.size() < list_.capacity()) {
+            list_.push_back(v);
+        } else {
+            push_back_slow(v);
+        }
+    }
+
+    std::uint64_t size() const { return list_.size() + spilled_ + tail_.size(); }
+
+    // The values in order for the computation: those in memory, then those
+    // read back from the file a block at a time. Throws io_error "cannot
+    // read a temporary file in DIR: REASON".
+    value_chunks chunks() const;
+
+private:
+    void push_back_slow(double v);
+
+    // Values a block of the file holds.
+    static constexpr std::size_t block_values = (std::size_t{4} << 20) / sizeof(double);
+
+    std::size_t memory_values_;  // at most this many in list_
+    std::string temp_dir_;
+    value_list list_;
+    std::unique_ptr<platform::temporary_file> file_;
+    std::uint64_t spilled_ = 0;  // values in file_
+    std::vector<double> tail_;   // values after those in file_, not yet written
+};
+
+}  // namespace stddev

@@ -1,0 +1,308 @@
+#!/usr/bin/env python3
+"""End-to-end tests of big inputs: FILE operands, the memory budget with its
+temporary file, and the progress line on a terminal.
+
+    python3 test_big_inputs.py --stddev PATH [--runner CMD] [--crlf]
+                               [unittest options and test names]
+"""
+
+import argparse
+import contextlib
+import os
+import random
+import shlex
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+import harness
+
+STDDEV = None
+RUNNER = []
+LINE_END = b"\n"
+TIMEOUT = 60.0
+TOO_FEW = b"At least 2 numbers are required to calculate the standard deviation."
+IS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
+
+
+def run(args, stdin=subprocess.DEVNULL, env=None, cwd=None, stderr=subprocess.PIPE):
+    full_env = dict(os.environ)
+    full_env.update(env or {})
+    return subprocess.run(RUNNER + [STDDEV] + args, stdin=stdin, stdout=subprocess.PIPE, stderr=stderr,
+                          env=full_env, cwd=cwd, timeout=TIMEOUT)
+
+
+def line(text):
+    return (text.encode() if isinstance(text, str) else text) + LINE_END
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+    return path
+
+
+def random_values(count, seed):
+    rng = random.Random(seed)
+    return b"".join(b"%r\n" % rng.uniform(-1000, 1000) for _ in range(count))
+
+
+class Case(unittest.TestCase):
+    maxDiff = None
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory(prefix="stddev_big_")
+        self.dir = self.tmp.name
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def assertFails(self, proc, message):
+        """Status 1, nothing on standard output, `message` the one line."""
+        self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (1, b"", line("stddev: " + message)))
+
+
+class FilesTest(Case):
+    def test_files_pool_as_cat_does(self):
+        files = {
+            "a": b"1 2\n",
+            "b": b"3\r\n4 x\n\n",
+            "empty": b"",
+            "c": b"-7.5e1\n1_000\n",
+            "one": b"5\n",
+        }
+        for name, data in files.items():
+            write(self.path(name), data)
+        for names in (["a", "b"], ["a", "empty", "b", "c"], ["c", "b", "a"], ["one"], ["empty"], ["one", "one"]):
+            with self.subTest(files=names):
+                paths = [self.path(n) for n in names]
+                cat = subprocess.run(["cat"] + paths, stdout=subprocess.PIPE, check=True).stdout
+                with tempfile.TemporaryFile() as pooled:
+                    pooled.write(cat)
+                    pooled.seek(0)
+                    expected = run([], stdin=pooled)
+                got = run(paths)
+                self.assertEqual((got.returncode, got.stderr), (0, b""))
+                self.assertEqual(got.stdout, expected.stdout)
+
+    def test_end_of_a_file_ends_a_number(self):
+        # Through cat, "1" and "3" glue into one number 13.
+        write(self.path("1"), b"1")
+        write(self.path("3"), b"3")
+        self.assertEqual(run([self.path("1"), self.path("3")]).stdout, line("1.414214"))
+
+    def test_dash_is_standard_input_and_double_dash_ends_options(self):
+        write(self.path("-x"), b"1\n")
+        write(self.path("two"), b"2\n")
+        proc = subprocess.run(RUNNER + [STDDEV, "--", "-x", "-", "two"], cwd=self.dir, input=b"4 x\n",
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
+        self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, line("1.527525"), b""))
+
+    def test_inputs_that_cannot_be_read(self):
+        good = write(self.path("good"), b"1 3\n")
+        missing = self.path("missing")
+        cases = [
+            ([good, missing], "cannot open %s: No such file or directory" % missing),
+            ([missing, good], "cannot open %s: No such file or directory" % missing),
+            ([good, self.dir], "cannot open %s: Is a directory" % self.dir),
+        ]
+        if os.path.exists("/proc/self/mem") and not RUNNER:
+            # Opens, but reading at offset 0 fails.
+            cases.append(([good, "/proc/self/mem"], "cannot read /proc/self/mem: Input/output error"))
+        for args, message in cases:
+            with self.subTest(args=args):
+                self.assertFails(run(args), message)
+
+    def test_option_errors(self):
+        for args, message in [(["--max-memory", "12Q"], "invalid size '12Q'"),
+                              (["--max-memory"], "option '--max-memory' needs a SIZE")]:
+            with self.subTest(args=args):
+                proc = run(args)
+                self.assertEqual((proc.returncode, proc.stdout), (2, b""))
+                self.assertEqual(proc.stderr, line("stddev: " + message)
+                                 + line("Try 'stddev --help' for more information."))
+
+
+class MemoryBudgetTest(Case):
+    # More values than one block of the temporary file (524288), so that
+    # the file is written to, and read back, with budgets of none, a part
+    # and more than all of them.
+    COUNT = 700_000
+
+    @classmethod
+    def setUpClass(cls):
+        cls.data_dir = tempfile.TemporaryDirectory(prefix="stddev_big_data_")
+        cls.data = write(os.path.join(cls.data_dir.name, "values.txt"), random_values(cls.COUNT, 13))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.data_dir.cleanup()
+
+    def test_spilled_runs_print_the_in_memory_result(self):
+        expected = run([self.data])
+        self.assertEqual(expected.returncode, 0, expected.stderr)
+        for budget in ["0", "1K", "2M", "4G"]:
+            for how in ("file", "pipe"):
+                with self.subTest(budget=budget, input=how):
+                    env = {"TMPDIR": self.dir}
+                    if how == "file":
+                        proc = run(["--max-memory", budget, self.data], env=env)
+                    else:
+                        with open(self.data, "rb") as f:
+                            proc = run(["--max-memory=" + budget], stdin=f, env=env)
+                    self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, expected.stdout, b""))
+                    self.assertEqual(os.listdir(self.dir), [])
+
+    @contextlib.contextmanager
+    def mounted(self, options):
+        """A tmpfs with `options` on a fresh directory; skips where none can
+        be mounted."""
+        mount_point = self.path("fs")
+        os.mkdir(mount_point)
+        if not IS_ROOT:
+            self.skipTest("mounting a tmpfs needs root")
+        proc = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", mount_point],
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if proc.returncode != 0:
+            self.skipTest("cannot mount a tmpfs: %s" % proc.stdout.decode(errors="replace").strip())
+        try:
+            yield mount_point
+        finally:
+            subprocess.run(["umount", mount_point], check=True)
+
+    def read_only_dir(self):
+        """A directory this process cannot write to: a read-only tmpfs for
+        root, whom permissions do not stop, else a mode 555 directory."""
+        if IS_ROOT:
+            return self.mounted("ro,size=64k")
+        path = self.path("ro")
+        os.mkdir(path, 0o555)
+        return contextlib.nullcontext(path)
+
+    def check_write_fault(self, place, reason, budget="0"):
+        with place as tmpdir:
+            proc = run(["--max-memory", budget, self.data], env={"TMPDIR": tmpdir})
+            self.assertFails(proc, "cannot write a temporary file in %s: %s" % (tmpdir, reason))
+            self.assertEqual(os.listdir(tmpdir), [])
+            # Within the budget the directory is never touched.
+            fits = run(["--max-memory", "64M", self.data], env={"TMPDIR": tmpdir})
+            self.assertEqual((fits.returncode, fits.stderr), (0, b""))
+
+    def test_temporary_file_in_a_missing_directory(self):
+        missing = self.path("missing")
+        proc = run(["--max-memory", "0", self.data], env={"TMPDIR": missing})
+        self.assertFails(proc, "cannot write a temporary file in %s: No such file or directory" % missing)
+
+    def test_temporary_file_in_a_read_only_directory(self):
+        self.check_write_fault(self.read_only_dir(),
+                               "Read-only file system" if IS_ROOT else "Permission denied")
+
+    def test_temporary_file_on_a_full_file_system(self):
+        # 256 KiB holds a fraction of the 4 MiB the first write needs.
+        self.check_write_fault(self.mounted("size=256k"), "No space left on device", budget="1K")
+
+
+class ProgressTest(Case):
+    """Standard error on a pseudo-terminal, standard input a pipe fed over
+    more than a second, standard output a pipe."""
+
+    def run_on_terminal(self, args, feed_seconds=1.6):
+        master, slave = os.openpty()
+        try:
+            proc = subprocess.Popen(RUNNER + [STDDEV] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    stderr=slave, cwd=self.dir)
+        finally:
+            os.close(slave)
+        terminal = bytearray()
+
+        def drain():
+            while True:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:  # EIO once the last writer has gone
+                    return
+                if not chunk:
+                    return
+                terminal.extend(chunk)
+
+        reader = threading.Thread(target=drain, daemon=True)
+        reader.start()
+        steps = 16
+        for i in range(steps):
+            proc.stdin.write(b"%d 3\n" % i)
+            proc.stdin.flush()
+            time.sleep(feed_seconds / steps)
+        proc.stdin.close()
+        out = proc.stdout.read()
+        proc.stdout.close()
+        proc.wait(timeout=TIMEOUT)
+        reader.join(timeout=TIMEOUT)
+        os.close(master)
+        return proc.returncode, out, bytes(terminal)
+
+    def test_progress_line_is_shown_and_erased(self):
+        values = b"".join(b"%d 3\n" % i for i in range(16))
+        with tempfile.TemporaryFile() as f:
+            f.write(values)
+            f.seek(0)
+            expected = run([], stdin=f).stdout
+        missing = self.path("missing")
+        # (arguments, status, standard output, what follows the erased line)
+        cases = [
+            ([], 0, expected, b""),
+            (["-"], 0, expected, b""),
+            (["-", missing], 1, b"", b"stddev: cannot open %s: No such file or directory\r\n" % missing.encode()),
+        ]
+        for args, status, out, after in cases:
+            with self.subTest(args=args):
+                code, got, terminal = self.run_on_terminal(args)
+                self.assertEqual((code, got), (status, out))
+                # One line, redrawn in place from its start, then blanked.
+                self.assertTrue(terminal.startswith(b"\rstddev: "), terminal)
+                self.assertNotIn(b"\n", terminal[:len(terminal) - len(after)])
+                body = terminal[:len(terminal) - len(after)]
+                self.assertTrue(terminal.endswith(after), terminal)
+                last = body.rindex(b"\r", 0, len(body) - 1)
+                self.assertRegex(body[:last].split(b"\r")[-1].decode(),
+                                 r"\Astddev: \d+ B, \d+ values, [\d.]+ (B|KiB)/s *\Z")
+                self.assertEqual(body[last:], b"\r" + b" " * (len(body) - last - 2) + b"\r")
+
+    def test_no_progress_line(self):
+        # Turned off, and too short a run.
+        for args, seconds in [(["--no-progress"], 1.6), ([], 0.3)]:
+            with self.subTest(args=args, seconds=seconds):
+                code, out, terminal = self.run_on_terminal(args, seconds)
+                self.assertEqual((code, terminal), (0, b""))
+                self.assertTrue(out.endswith(LINE_END))
+
+    def test_never_on_a_pipe(self):
+        proc = subprocess.Popen(RUNNER + [STDDEV], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        for i in range(12):
+            proc.stdin.write(b"%d\n" % i)
+            proc.stdin.flush()
+            time.sleep(0.12)
+        out, err = proc.communicate(timeout=TIMEOUT)
+        self.assertEqual((proc.returncode, out, err), (0, line("3.605551"), b""))
+
+
+def main(argv):
+    global STDDEV, RUNNER, LINE_END
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--stddev", required=True, help="path of the stddev executable")
+    harness.add_build_options(parser)
+    args, rest = parser.parse_known_args(argv[1:])
+    STDDEV = os.path.abspath(args.stddev)
+    RUNNER = shlex.split(args.runner)
+    LINE_END = b"\r\n" if args.crlf else b"\n"
+    return harness.run_tests(argv[0], rest, [STDDEV])
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,65 @@
+#include "value_store.hpp"
+
+#include "program_error.hpp"
+#include "stddev.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace ml = math_lib;
+
+namespace {
+
+std::string temp_dir() { return std::filesystem::temp_directory_path().string(); }
+
+std::vector<double> read_back(const stddev::value_store& store) {
+    std::vector<double> all;
+    store.chunks().for_each([&all](stddev::values chunk) { all.insert(all.end(), chunk.begin(), chunk.end()); });
+    return all;
+}
+
+// Budgets around the block of the file (4 MiB, 524288 values): none at
+// all, a few values, a part block, and enough for everything.
+TEST(ValueStore, EveryBudgetGivesTheValuesInOrderAndTheSameBits) {
+    std::mt19937_64 gen(13);
+    std::uniform_real_distribution<double> dist(-1e6, 1e6);
+    std::vector<double> values(1'200'000);
+    for (double& v : values) v = dist(gen);
+    const ml::Number n(values.size());
+    const ml::Number total = stddev::add(values);
+    const ml::Number squares = stddev::sum_sq_diff(values, stddev::avg(total, n));
+
+    for (std::uint64_t budget : {0ull, 24ull, 1ull << 20, 100ull << 20}) {
+        SCOPED_TRACE(budget);
+        stddev::value_store store(budget, temp_dir());
+        for (double v : values) store.push_back(v);
+        ASSERT_EQ(store.size(), values.size());
+        ASSERT_EQ(read_back(store), values);
+        // A second pass reads the same again.
+        ASSERT_EQ(read_back(store), values);
+        const ml::Number t = stddev::add(store.chunks());
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(t.real()), std::bit_cast<std::uint64_t>(total.real()));
+        const ml::Number s = stddev::sum_sq_diff(store.chunks(), stddev::avg(t, n));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(s.real()), std::bit_cast<std::uint64_t>(squares.real()));
+        EXPECT_EQ(stddev::stddev(store.chunks(), n), stddev::stddev(values, n));
+    }
+}
+
+TEST(ValueStore, ATemporaryFileThatCannotBeMadeIsNamedWithItsDirectory) {
+    stddev::value_store store(8, "/nonexistent-dir");
+    store.push_back(1);
+    try {
+        store.push_back(2);
+        ADD_FAILURE() << "no error";
+    } catch (const stddev::io_error& e) {
+        EXPECT_STREQ(e.what(), "cannot write a temporary file in /nonexistent-dir: No such file or directory");
+    }
+}
+
+}  // namespace
