@@ -3,6 +3,7 @@
 
 #include "line_editor.hpp"
 #include "line_reader.hpp"
+#include "mapped_stdin.hpp"
 #include "number_grammar.hpp"
 #include "platform.hpp"
 #include "token_reader.hpp"
@@ -90,9 +91,16 @@ void run_batch() {
         } catch (const std::bad_alloc&) {
         }
     }
-    tokens::token_reader reader(platform::read_stdin);
-    double v;
-    while (reader.next_number(v)) data.push_back(v);
+    auto read_into = [&data](tokens::token_reader reader) {
+        while (std::size_t n = reader.next_numbers(data.spare(4096))) data.commit(n);
+    };
+    // A regular file is scanned where it lies, mapped; anything else, or a
+    // file the system will not map, in blocks read.
+    if (platform::mapped_stdin file; file.mapped()) {
+        read_into(tokens::token_reader(file.bytes(), [&file](std::size_t n) { file.release(n); }));
+    } else {
+        read_into(tokens::token_reader(platform::read_stdin));
+    }
     print_line(platform::stream::out, result_text(data.values()));
 }
 

@@ -7,21 +7,27 @@
 
 namespace stddev {
 
-// The running sums are reals by the library's kind rules (a real plus a
-// real is a real), so they are kept as doubles between the calls: a Number
-// carried round the loop would pass through memory at every step.
+// The values are reals, and so are the running sums by the library's kind
+// rules (a real plus a real is a real), so the loops call the library's
+// double forms: a Number carried round a loop would pass through memory at
+// every step.
 ml::Number add(values data) {
     double total = 0.0;
-    for (double v : data) total = ml::sum(total, v).real();
+    for (double v : data) total = ml::sum(total, v);
     return total;
 }
 
 ml::Number avg(const ml::Number& total, const ml::Number& n) { return ml::div(total, n); }
 
 ml::Number sum_sq_diff(values data, const ml::Number& avg) {
-    const ml::Number two = 2;
+    if (!avg.is_real()) {
+        ml::Number sum = 0.0;
+        for (double v : data) sum = ml::sum(sum, ml::power(ml::sub(v, avg), 2));
+        return sum;
+    }
+    const double mean = avg.real();
     double sum = 0.0;
-    for (double v : data) sum = ml::sum(sum, ml::power(ml::sub(v, avg), two)).real();
+    for (double v : data) sum = ml::sum(sum, ml::power(ml::sub(v, mean), 2));
     return sum;
 }
 

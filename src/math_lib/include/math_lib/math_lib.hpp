@@ -22,6 +22,7 @@
 #include <boost/multiprecision/cpp_int.hpp>
 
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -105,6 +106,8 @@ Number sub_slow(const Number& a, const Number& b);
 Number div_slow(const Number& a, const Number& b);
 Number power_slow(const Number& base, const Number& exponent);
 root_result root_slow(const Number& root_exponent, const Number& base);
+// power_slow for a real base, whose result is always a real.
+double real_power_slow(double base, const Number& exponent);
 
 // True for the integer 2 and the real 2.0; cheap, never allocates.
 inline bool is_two(const Number& n) {
@@ -114,16 +117,32 @@ inline bool is_two(const Number& n) {
 
 // The real-real cases are inline so that the hot loop of a caller costs
 // about as much as the plain double operation and never allocates.
+//
+// sum, sub and power also take plain doubles: the same operations, results
+// and failures as with two real Numbers, giving a double, so a loop over
+// reals keeps its values in registers with no Number built on the way.
+// Only arguments that are exactly `double` choose them; an integer argument
+// keeps the Number form and its exact integer results.
+template <class R>
+concept real_arg = std::same_as<R, double>;
 
 // a + b. Throws overflow: an integer result beyond max_integer_bits, or an
 // integer operand beyond the range of doubles when the other is a real.
+template <real_arg R>
+inline double sum(R a, R b) {
+    return a + b;
+}
 inline Number sum(const Number& a, const Number& b) {
-    if (a.is_real() && b.is_real()) return a.real() + b.real();
+    if (a.is_real() && b.is_real()) return sum(a.real(), b.real());
     return detail::sum_slow(a, b);
 }
 // a - b. Failures as sum.
+template <real_arg R>
+inline double sub(R a, R b) {
+    return a - b;
+}
 inline Number sub(const Number& a, const Number& b) {
-    if (a.is_real() && b.is_real()) return a.real() - b.real();
+    if (a.is_real() && b.is_real()) return sub(a.real(), b.real());
     return detail::sub_slow(a, b);
 }
 // a * b. Failures as sum.
@@ -148,14 +167,29 @@ Number abs_v(const Number& a);
 // A real exponent of exactly 2.0 squares (x * x), one of exactly 0.5 takes
 // the IEEE square root where that agrees with pow; both are correctly
 // rounded, so those results do not depend on the platform's pow.
-inline Number power(const Number& base, const Number& exponent) {
-    if (base.is_real() && detail::is_two(exponent)) {
-        const double x = base.real();
-        const double r = x * x;
+template <real_arg R>
+inline double power(R base, const Number& exponent) {
+    if (detail::is_two(exponent)) [[likely]] {
+        const double r = base * base;
         // An infinite square of a finite base is an overflow: the slow path
         // throws it.
-        if (std::isfinite(r) || !std::isfinite(x)) return r;
+        if (std::isfinite(r) || !std::isfinite(base)) [[likely]] return r;
     }
+    return detail::real_power_slow(base, exponent);
+}
+// An exponent given as a C++ integer is that integer: with the integer 2
+// known when the caller is compiled, a square costs one multiplication.
+template <real_arg R, std::integral I>
+    requires(!std::is_same_v<I, bool>)
+inline double power(R base, I exponent) {
+    if (exponent == 2) [[likely]] {
+        const double r = base * base;
+        if (std::isfinite(r) || !std::isfinite(base)) [[likely]] return r;
+    }
+    return detail::real_power_slow(base, Number(exponent));
+}
+inline Number power(const Number& base, const Number& exponent) {
+    if (base.is_real()) return power(base.real(), exponent);
     return detail::power_slow(base, exponent);
 }
 // The root_exponent-th root of base as a real: base ** (1 / root_exponent),
