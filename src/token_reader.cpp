@@ -106,7 +106,7 @@ token_reader::token_reader(block_source source, std::size_t block_size)
 
 namespace {
 // How much of a held input is scanned between two calls of its release.
-constexpr std::size_t release_step = std::size_t{16} << 20;
+constexpr std::size_t release_step = std::size_t{4} << 20;
 }  // namespace
 
 token_reader::token_reader(std::string_view input, release_fn release)
@@ -190,7 +190,7 @@ struct plain_run {
     std::size_t count;         // values converted
 };
 
-[[gnu::flatten]] plain_run convert_plain_run(const unsigned char* p, const unsigned char* const end,
+plain_run convert_plain_run(const unsigned char* p, const unsigned char* const end,
                                              const unsigned char* const stop, bool final, std::span<double> out) {
     const char* const last = reinterpret_cast<const char*>(end);
     std::size_t n = 0;
