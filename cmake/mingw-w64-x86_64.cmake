@@ -11,7 +11,8 @@ set(CMAKE_CXX_COMPILER ${STDDEV_MINGW_TRIPLET}-g++-win32)
 set(CMAKE_RC_COMPILER ${STDDEV_MINGW_TRIPLET}-windres)
 
 # Libraries and headers come from the mingw-w64 tree only, never the host's;
-# the host's Boost headers are let in on their own (cmake/cross-boost.cmake).
+# the host's Boost and fast_float headers are let in on their own
+# (cmake/cross-boost.cmake, cmake/cross-fast-float.cmake).
 set(CMAKE_FIND_ROOT_PATH /usr/${STDDEV_MINGW_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

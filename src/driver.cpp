@@ -6,6 +6,7 @@
 #include "environment.hpp"
 #include "line_editor.hpp"
 #include "line_reader.hpp"
+#include "mapped_stdin.hpp"
 #include "number_grammar.hpp"
 #include "platform.hpp"
 #include "program_error.hpp"
@@ -117,15 +118,29 @@ void run_batch(const run_options& options) {
     // the computation finds the line erased.
     progress status(options.progress && platform::stderr_is_terminal(), total);
     {
+        auto read_into = [&data](tokens::token_reader reader) {
+            double v;
+            while (reader.next_number(v)) data.push_back(v);
+        };
         std::uint64_t bytes = 0;
-        tokens::token_reader reader([&](char* buf, std::size_t cap) {
-            const std::size_t n = source(buf, cap);
-            bytes += n;
-            status.update(bytes, data.size());
-            return n;
-        });
-        double v;
-        while (reader.next_number(v)) data.push_back(v);
+        // Standard input that is a regular file is scanned where it lies,
+        // mapped; anything else, or a file the system will not map, in
+        // blocks read.
+        std::optional<platform::mapped_stdin> file;
+        if (!files) file.emplace();
+        if (file && file->mapped()) {
+            read_into(tokens::token_reader(file->bytes(), [&](std::size_t n) {
+                file->release(n);
+                status.update(n, data.size());
+            }));
+        } else {
+            read_into(tokens::token_reader([&](char* buf, std::size_t cap) {
+                const std::size_t n = source(buf, cap);
+                bytes += n;
+                status.update(bytes, data.size());
+                return n;
+            }));
+        }
     }
     const std::string text = result_text(data);
     status.erase();

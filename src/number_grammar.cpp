@@ -4,7 +4,6 @@
 #include "utf8.hpp"
 
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -14,7 +13,7 @@ namespace stddev::tokens {
 
 namespace {
 
-// Whether a numeral that std::from_chars found out of range is too large
+// Whether a numeral that the conversion found out of range is too large
 // (rather than too small): the sign of its decimal exponent decides, since
 // out-of-range magnitudes lie beyond 1e308 or below 1e-323.
 bool out_of_range_is_large(std::string_view numeral) {
@@ -53,7 +52,7 @@ bool out_of_range_is_large(std::string_view numeral) {
 
 // Converts an ASCII numeral without sign, which must be all of `numeral`.
 std::optional<double> convert_numeral(std::string_view numeral, bool negative) {
-    // from_chars takes a leading '-' of its own: a second sign is refused here.
+    // The conversion takes a leading '-' of its own: a second sign is refused here.
     if (numeral.empty() || numeral[0] == '-') return std::nullopt;
     double v = 0;
     const char* last = numeral.data() + numeral.size();
@@ -125,8 +124,8 @@ std::optional<double> parse_word_or_numeral(std::string_view body, bool negative
     return convert_numeral(scratch, negative);
 }
 
-// The bytes of a plain ASCII numeral, which std::from_chars converts as
-// they stand: digits . e E + -.
+// The bytes of a plain ASCII numeral, which the conversion takes as they
+// stand: digits . e E + -.
 constexpr std::array<bool, 256> make_plain_bytes() {
     std::array<bool, 256> t{};
     for (int c = 0; c < 256; ++c) {
@@ -146,17 +145,15 @@ bool only_plain_bytes(std::string_view token) {
 
 }  // namespace
 
-const char* convert_prefix(const char* first, const char* last, double& v) {
-    auto [ptr, ec] = std::from_chars(first, last, v);
-    if (ec == std::errc::invalid_argument) return nullptr;
-    if (ec == std::errc::result_out_of_range) {
-        // from_chars leaves the value alone here; the magnitude is known.
-        v = out_of_range_is_large(std::string_view(first, static_cast<std::size_t>(ptr - first)))
-                ? std::numeric_limits<double>::infinity()
-                : 0.0;
-    }
-    return ptr;
+namespace detail {
+
+double out_of_range_value(std::string_view numeral) {
+    const bool negative = take_sign(numeral);
+    const double v = out_of_range_is_large(numeral) ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -v : v;
 }
+
+}  // namespace detail
 
 bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
     if (text.size() != lower_word.size()) return false;

@@ -7,14 +7,15 @@
 
 namespace stddev {
 
-// The running sums are reals by the library's kind rules (a real plus a
-// real is a real), so they are kept as doubles between the calls: a Number
-// carried round the loop would pass through memory at every step.
+// The values are reals, and so are the running sums by the library's kind
+// rules (a real plus a real is a real), so the loops call the library's
+// forms for ml::real: a Number carried round a loop would pass through
+// memory at every step.
 ml::Number add(const value_chunks& data) {
     double total = 0.0;
     data.for_each([&total](values chunk) {
         double t = total;
-        for (double v : chunk) t = ml::sum(t, v).real();
+        for (double v : chunk) t = ml::sum(ml::real{t}, ml::real{v}).value;
         total = t;
     });
     return total;
@@ -23,11 +24,18 @@ ml::Number add(const value_chunks& data) {
 ml::Number avg(const ml::Number& total, const ml::Number& n) { return ml::div(total, n); }
 
 ml::Number sum_sq_diff(const value_chunks& data, const ml::Number& avg) {
-    const ml::Number two = 2;
+    if (!avg.is_real()) {
+        ml::Number sum = 0.0;
+        data.for_each([&sum, &avg](values chunk) {
+            for (double v : chunk) sum = ml::sum(sum, ml::power(ml::sub(v, avg), 2));
+        });
+        return sum;
+    }
+    const ml::real mean{avg.real()};
     double sum = 0.0;
-    data.for_each([&sum, &avg, &two](values chunk) {
+    data.for_each([&sum, mean](values chunk) {
         double s = sum;
-        for (double v : chunk) s = ml::sum(s, ml::power(ml::sub(v, avg), two)).real();
+        for (double v : chunk) s = ml::sum(ml::real{s}, ml::power(ml::sub(ml::real{v}, mean), 2)).value;
         sum = s;
     });
     return sum;

@@ -98,28 +98,64 @@ std::string_view strip(std::string_view text) {
 }
 
 token_reader::token_reader(block_source source, std::size_t block_size)
-    : source_(std::move(source)), buf_(std::max(block_size, utf8::byte_order_mark.size())) {}
+    : source_(std::move(source)),
+      // Left unfilled: a batch run on an empty input touches none of it.
+      buf_(std::make_unique_for_overwrite<char[]>(std::max(block_size, utf8::byte_order_mark.size()))),
+      capacity_(std::max(block_size, utf8::byte_order_mark.size())),
+      data_(buf_.get()) {}
 
-// Moves the unscanned rest to the front and reads until the buffer is full
-// or the input ends. A rest that fills the whole buffer (a long token)
-// doubles it: each byte of a long token is rescanned a bounded number of times.
+namespace {
+// How much of a held input is scanned between two calls of its release.
+constexpr std::size_t release_step = std::size_t{4} << 20;
+}  // namespace
+
+token_reader::token_reader(std::string_view input, release_fn release)
+    : data_(input.data()),
+      pos_(*utf8::byte_order_mark_length(input, true)),
+      end_(input.size()),
+      eof_(true),
+      at_start_(false),
+      release_(std::move(release)) {
+    if (release_) release_at_ = release_step;
+}
+
+void token_reader::release_behind() {
+    release_(pos_);
+    release_at_ = pos_ + release_step;
+}
+
+// Moves the unscanned rest to the front and reads. One read is the common
+// case, the rest being a few bytes of a token cut at the block's end: then a
+// pipe's writer fills the pipe again while this block is scanned. Reads go
+// on while they have brought fewer bytes than the rest, so each byte of a
+// long token is rescanned a bounded number of times; a rest that fills the
+// whole buffer doubles it.
 bool token_reader::refill() {
     if (eof_) return false;
-    std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
-    end_ -= pos_;
+    const std::size_t rest = end_ - pos_;
+    if (pos_ != 0) std::memmove(buf_.get(), buf_.get() + pos_, rest);
+    end_ = rest;
     pos_ = 0;
-    if (end_ == buf_.size()) buf_.resize(buf_.size() * 2);
-    while (end_ < buf_.size()) {
-        std::size_t n = source_(buf_.data() + end_, buf_.size() - end_);
+    if (end_ == capacity_) {
+        auto bigger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
+        std::memcpy(bigger.get(), buf_.get(), end_);
+        buf_ = std::move(bigger);
+        capacity_ *= 2;
+        data_ = buf_.get();
+    }
+    std::size_t got = 0;
+    do {
+        std::size_t n = source_(buf_.get() + end_, capacity_ - end_);
         if (n == 0) {
             eof_ = true;
             break;
         }
         end_ += n;
-    }
+        got += n;
+    } while (got < rest && end_ < capacity_);
     // The buffer holds at least a mark's length, so a full one decides.
     if (at_start_) {
-        if (std::optional<std::size_t> skip = utf8::byte_order_mark_length({buf_.data(), end_}, eof_)) {
+        if (std::optional<std::size_t> skip = utf8::byte_order_mark_length({data_, end_}, eof_)) {
             pos_ = *skip;
             at_start_ = false;
         }
@@ -129,7 +165,7 @@ bool token_reader::refill() {
 
 std::optional<std::string_view> token_reader::next() {
     for (;;) {
-        auto base = reinterpret_cast<const unsigned char*>(buf_.data());
+        auto base = reinterpret_cast<const unsigned char*>(data_);
         scan_result r = scan(base + pos_, base + end_, eof_);
         if (r.status == scan_status::token) {
             pos_ = static_cast<std::size_t>(r.end - base);
@@ -141,37 +177,62 @@ std::optional<std::string_view> token_reader::next() {
     }
 }
 
-bool token_reader::next_number(double& value) {
-    for (;;) {
-        auto base = reinterpret_cast<const unsigned char*>(buf_.data());
-        const unsigned char* p = base + pos_;
-        const unsigned char* end = base + end_;
+// Converts the run of plain numbers that starts at p, each the common token,
+// an ASCII numeral with whitespace or the end of input after it, into out,
+// stopping at `stop` or where some other token begins: a word, a byte
+// >= 0x80 inside or next to a numeral, or a numeral that may go on in the
+// next block (`final` false), which take the general path. Gives where it
+// stopped, any whitespace there skipped.
+namespace {
+
+struct plain_run {
+    const unsigned char* end;  // where it stopped
+    std::size_t count;         // values converted
+};
+
+plain_run convert_plain_run(const unsigned char* p, const unsigned char* const end,
+                                             const unsigned char* const stop, bool final, std::span<double> out) {
+    const char* const last = reinterpret_cast<const char*>(end);
+    std::size_t n = 0;
+    while (n < out.size()) {
         while (p < end && class_of(p) == space) ++p;
-        // The common token, an ASCII numeral: from_chars finds its end, and
-        // it is the whole token when whitespace or the end of input follows.
-        // Anything else, or a numeral that may go on in the next block,
-        // takes the general path.
-        const char* last = reinterpret_cast<const char*>(end);
+        if (p >= stop) break;
+        // One sign, then a digit or a point.
         std::string_view rest(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p));
         const bool negative = take_sign(rest);
         const char* q = rest.data();
-        if (q < last && ((*q >= '0' && *q <= '9') || *q == '.')) {
-            double v = 0;
-            auto e = reinterpret_cast<const unsigned char*>(convert_prefix(q, last, v));
-            if (e != nullptr && (e < end ? class_of(e) == space : eof_)) {
-                value = negative ? -v : v;
-                pos_ = static_cast<std::size_t>(e - base);
-                return true;
-            }
-        }
-        pos_ = static_cast<std::size_t>(p - base);
-        std::optional<std::string_view> token = next();
-        if (!token) return false;
-        if (std::optional<double> v = parse_number(*token, scratch_)) {
-            value = *v;
-            return true;
-        }
+        if (q == last || !((*q >= '0' && *q <= '9') || *q == '.')) break;
+        double v;
+        auto e = reinterpret_cast<const unsigned char*>(convert_prefix(q, last, v));
+        if (e == nullptr || (e < end ? class_of(e) != space : !final)) break;
+        out[n++] = negative ? -v : v;
+        p = e;
     }
+    return {p, n};
+}
+
+}  // namespace
+
+bool token_reader::next_number(double& value) {
+    return next_numbers({&value, 1}) == 1;
+}
+
+std::size_t token_reader::next_numbers(std::span<double> out) {
+    std::size_t n = 0;
+    while (n < out.size()) {
+        if (pos_ >= release_at_) release_behind();
+        auto base = reinterpret_cast<const unsigned char*>(data_);
+        const unsigned char* stop = base + std::min(end_, release_at_);
+        plain_run run = convert_plain_run(base + pos_, base + end_, stop, eof_, out.subspan(n));
+        pos_ = static_cast<std::size_t>(run.end - base);
+        n += run.count;
+        if (n == out.size() || pos_ >= release_at_) continue;
+        // Any other token, one at a time.
+        std::optional<std::string_view> token = next();
+        if (!token) break;
+        if (std::optional<double> v = parse_number(*token, scratch_)) out[n++] = *v;
+    }
+    return n;
 }
 
 }  // namespace stddev::tokens

@@ -12,7 +12,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,11 +28,18 @@ void for_each_token(std::string_view text, const std::function<void(std::string_
 std::string_view strip(std::string_view text);
 
 // Reads the tokens of a whole input, block by block, with no limit on the
-// length of a line or a token. A UTF-8 byte order mark at the very start
-// is skipped.
+// length of a line or a token; or, with no copy, an input held whole in
+// memory (a mapped file). A UTF-8 byte order mark at the very start is
+// skipped.
 class token_reader {
 public:
     explicit token_reader(block_source source, std::size_t block_size = std::size_t{1} << 20);
+
+    // Told, now and then, that the first `n` bytes of a held input will not
+    // be read again, so that their memory may go.
+    using release_fn = std::function<void(std::size_t n)>;
+    // `input` must outlive the reader.
+    explicit token_reader(std::string_view input, release_fn release = {});
 
     // The next token, valid until the next call; nothing at the end.
     std::optional<std::string_view> next();
@@ -40,16 +49,25 @@ public:
     // in one pass over the common plain ASCII numbers.
     bool next_number(double& value);
 
+    // The values of the next numbers, as next_number() gives them, into
+    // `out`: how many, up to its size; 0 only at the end (or for no room).
+    std::size_t next_numbers(std::span<double> out);
+
 private:
     bool refill();
+    void release_behind();
 
     block_source source_;
-    std::vector<char> buf_;
-    std::size_t pos_ = 0;   // start of unscanned input in buf_
-    std::size_t end_ = 0;   // end of input held in buf_
+    std::unique_ptr<char[]> buf_;  // the blocks read; none for a held input
+    std::size_t capacity_ = 0;     // of buf_
+    const char* data_ = nullptr;   // buf_, or the held input
+    std::size_t pos_ = 0;          // start of unscanned input in data_
+    std::size_t end_ = 0;          // end of input held in data_
     bool eof_ = false;
-    bool at_start_ = true;  // nothing read yet: a byte order mark may follow
-    std::string scratch_;   // for tokens that parse_number must rewrite
+    bool at_start_ = true;         // nothing read yet: a byte order mark may follow
+    release_fn release_;
+    std::size_t release_at_ = static_cast<std::size_t>(-1);  // pos_ at which to call release_
+    std::string scratch_;          // for tokens that parse_number must rewrite
 };
 
 }  // namespace stddev::tokens

@@ -1,6 +1,7 @@
 // The growing list of values that batch mode holds.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -33,6 +34,14 @@ public:
         if (size_ == capacity_) reserve(capacity_ < 4096 ? 4096 : capacity_ + capacity_ / 2);
         data_[size_++] = v;
     }
+
+    // Room for at least `n` more values, at the end: fill some of it, then
+    // commit() how many.
+    std::span<double> spare(std::size_t n) {
+        if (capacity_ - size_ < n) reserve(capacity_ < 4096 ? 4096 : capacity_ + std::max(capacity_ / 2, n));
+        return {data_ + size_, capacity_ - size_};
+    }
+    void commit(std::size_t n) { size_ += n; }
 
     std::size_t size() const { return size_; }
     std::size_t capacity() const { return capacity_; }

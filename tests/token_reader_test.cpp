@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -212,7 +213,11 @@ TEST(TokenReader, BlockEdgesChangeNothing) {
 TEST(TokenReader, NextNumberAgreesWithTokensAndParse) {
     const char* pieces[] = {"1", "-2.5", "+.5", "5.", "1e", "1e5", "-", "+", "--1", "+-1", "1.5.3", "1e999",
                             "-1e-400", "nan(1)", "-nan", "inf", "1_0", "0x1", "1x", "\u0661", "\u00a0", " ",
-                            "\n", "\xe2\x80", "\xef\xbb\xbf", "123456789012345678901234567890", ".", "e5"};
+                            "\n", "\xe2\x80", "\xef\xbb\xbf", "123456789012345678901234567890", ".", "e5",
+                            // Where the shortcut over ASCII numerals meets decoded characters:
+                            // whitespace (NEL, ideographic space) or a digit of another script
+                            // straight after ASCII digits.
+                            "\u0085", "\u3000", "12\u0663", "7\u0085"};
     std::mt19937 rng(777);
     for (int round = 0; round < 500; ++round) {
         std::string text;
@@ -235,6 +240,30 @@ TEST(TokenReader, NextNumberAgreesWithTokensAndParse) {
             }
         }
     }
+}
+
+// A held input (a mapped file) gives the values a block source gives, and
+// is released only behind the reading: released bytes are spoilt here, as
+// their pages could be, and must not change a value.
+TEST(TokenReader, HeldInputReleasesOnlyWhatIsRead) {
+    std::string text = "\xef\xbb\xbf" "1 x \u0661";
+    while (text.size() < (std::size_t{40} << 20)) text += "-2.5\n1e3 ";
+    text += "9";
+    token_reader blocks(trickle(text, 1 << 16));
+    std::size_t released = 0;
+    token_reader held(std::string_view(text), [&](std::size_t n) {
+        ASSERT_GE(n, released);
+        std::fill(text.begin() + static_cast<std::ptrdiff_t>(released), text.begin() + static_cast<std::ptrdiff_t>(n), 'x');
+        released = n;
+    });
+    std::vector<double> expected(1 << 16), got(1 << 16);
+    for (;;) {
+        const std::size_t want = blocks.next_numbers(expected);
+        ASSERT_EQ(held.next_numbers(got), want);
+        if (want == 0) break;
+        ASSERT_TRUE(std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(want), expected.begin()));
+    }
+    EXPECT_GE(released, std::size_t{32} << 20);
 }
 
 TEST(TokenReader, TokenLongerThanManyBlocks) {

@@ -407,6 +407,9 @@ Number power_slow(const Number& base, const Number& exponent) {
     return real_power_checked(as_real(base), as_real(exponent));
 }
 
+double real_power_slow(double base, const Number& exponent) { return power_slow(base, exponent).real(); }
+bool is_integer_two(const integer& i) { return i == 2; }
+
 root_result root_slow(const Number& root_exponent, const Number& base) {
     if (is_zero(root_exponent)) return root_marker{};
     if (is_negative(base) && is_divisible_by_2(root_exponent)) return root_marker{};

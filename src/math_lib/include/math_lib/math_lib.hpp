@@ -22,6 +22,7 @@
 #include <boost/multiprecision/cpp_int.hpp>
 
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -107,25 +108,40 @@ Number sub_slow(const Number& a, const Number& b);
 Number div_slow(const Number& a, const Number& b);
 Number power_slow(const Number& base, const Number& exponent);
 root_result root_slow(const Number& root_exponent, const Number& base);
+// power_slow for a real base, whose result is always a real.
+double real_power_slow(double base, const Number& exponent);
 
-// True for the integer 2 and the real 2.0; cheap, never allocates.
-inline bool is_two(const Number& n) {
-    return n.is_real() ? n.real() == 2.0 : n.int_value() == 2;
-}
+// True for the integer 2 and the real 2.0; cheap, never allocates. The
+// integer's test is out of line: inlined into callers, GCC takes Boost's
+// small-integer storage for uninitialized.
+bool is_integer_two(const integer& i);
+inline bool is_two(const Number& n) { return n.is_real() ? n.real() == 2.0 : is_integer_two(n.int_value()); }
 }  // namespace detail
+
+// A Number known to be a real when the caller is compiled. sum, sub and
+// power take and give it too: the same operations, results and failures as
+// with real Numbers, so a loop over reals keeps its values in registers with
+// no Number built on the way. Only a caller that names it gets these forms;
+// plain doubles convert to Number as always.
+struct real {
+    double value;
+    operator Number() const { return value; }
+};
 
 // The real-real cases are inline so that the hot loop of a caller costs
 // about as much as the plain double operation and never allocates.
 
 // a + b. Throws overflow: an integer result beyond max_integer_bits, or an
 // integer operand beyond the range of doubles when the other is a real.
+inline real sum(real a, real b) { return {a.value + b.value}; }
 inline Number sum(const Number& a, const Number& b) {
-    if (a.is_real() && b.is_real()) return a.real() + b.real();
+    if (a.is_real() && b.is_real()) return sum(real{a.real()}, real{b.real()}).value;
     return detail::sum_slow(a, b);
 }
 // a - b. Failures as sum.
+inline real sub(real a, real b) { return {a.value - b.value}; }
 inline Number sub(const Number& a, const Number& b) {
-    if (a.is_real() && b.is_real()) return a.real() - b.real();
+    if (a.is_real() && b.is_real()) return sub(real{a.real()}, real{b.real()}).value;
     return detail::sub_slow(a, b);
 }
 // a * b. Failures as sum.
@@ -150,14 +166,30 @@ Number abs_v(const Number& a);
 // A real exponent of exactly 2.0 squares (x * x), one of exactly 0.5 takes
 // the IEEE square root where that agrees with pow; both are correctly
 // rounded, so those results do not depend on the platform's pow.
-inline Number power(const Number& base, const Number& exponent) {
-    if (base.is_real() && detail::is_two(exponent)) {
-        const double x = base.real();
+inline real power(real base, const Number& exponent) {
+    const double x = base.value;
+    if (detail::is_two(exponent)) [[likely]] {
         const double r = x * x;
         // An infinite square of a finite base is an overflow: the slow path
         // throws it.
-        if (std::isfinite(r) || !std::isfinite(x)) return r;
+        if (std::isfinite(r) || !std::isfinite(x)) [[likely]] return {r};
     }
+    return {detail::real_power_slow(x, exponent)};
+}
+// An exponent given as a C++ integer is that integer: with the integer 2
+// known when the caller is compiled, a square costs one multiplication.
+template <std::integral I>
+    requires(!std::is_same_v<I, bool>)
+inline real power(real base, I exponent) {
+    const double x = base.value;
+    if (exponent == 2) [[likely]] {
+        const double r = x * x;
+        if (std::isfinite(r) || !std::isfinite(x)) [[likely]] return {r};
+    }
+    return {detail::real_power_slow(x, Number(exponent))};
+}
+inline Number power(const Number& base, const Number& exponent) {
+    if (base.is_real()) return power(real{base.real()}, exponent).value;
     return detail::power_slow(base, exponent);
 }
 // The root_exponent-th root of base as a real: base ** (1 / root_exponent),
