@@ -119,8 +119,7 @@ void run_batch(const run_options& options) {
     progress status(options.progress && platform::stderr_is_terminal(), total);
     {
         auto read_into = [&data](tokens::token_reader reader) {
-            double v;
-            while (reader.next_number(v)) data.push_back(v);
+            while (std::size_t n = reader.next_numbers(data.spare(4096))) data.commit(n);
         };
         std::uint64_t bytes = 0;
         // Standard input that is a regular file is scanned where it lies,

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,18 @@ public:
         }
     }
 
-    std::uint64_t size() const { return list_.size() + spilled_ + tail_.size(); }
+    // Room at the end for up to `n` more values (at least one): fill a
+    // part of it, then commit() how many. Throws as push_back.
+    std::span<double> spare(std::size_t n);
+    void commit(std::size_t n) {
+        if (file_ == nullptr) {
+            list_.commit(n);
+        } else {
+            tail_used_ += n;
+        }
+    }
+
+    std::uint64_t size() const { return list_.size() + spilled_ + tail_used_; }
 
     // The values in order for the computation: those in memory, then those
     // read back from the file a block at a time. Throws io_error "cannot
@@ -41,6 +53,10 @@ public:
 
 private:
     void push_back_slow(double v);
+    // Makes list_ hold one more value within the budget, or, past it, the
+    // tail block; gives false when the values go on to the file.
+    bool grow_list();
+    void flush_tail();
 
     // Values a block of the file holds.
     static constexpr std::size_t block_values = (std::size_t{4} << 20) / sizeof(double);
@@ -50,7 +66,8 @@ private:
     value_list list_;
     std::unique_ptr<platform::temporary_file> file_;
     std::uint64_t spilled_ = 0;  // values in file_
-    std::vector<double> tail_;   // values after those in file_, not yet written
+    std::vector<double> tail_;   // a block: values after those in file_, not yet written
+    std::size_t tail_used_ = 0;  // of tail_
 };
 
 }  // namespace stddev
