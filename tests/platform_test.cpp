@@ -1,11 +1,13 @@
 // The POSIX platform layer where the system really interrupts it: a signal
 // whose handler is installed without SA_RESTART ends a blocked read or
 // write with EINTR (or a short count), and the layer must carry on.
+#include "mapped_stdin.hpp"
 #include "platform.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstddef>
 #include <string>
@@ -128,3 +130,28 @@ TEST_F(Interrupted, WriteOfStandardOutputGoesOnAfterTheSignal) {
 }
 
 }  // namespace
+
+// A regular file on standard input that shrinks while it is mapped: the
+// next page touched past its new end is a bus error, which must end the
+// program as a read error does, with one line and status 1.
+TEST(MappedStdin, AFileThatShrinksWhileReadIsAReadError) {
+    char path[] = "/tmp/platform_test.XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    (void)::unlink(path);
+    const std::string values(1 << 16, '1');
+    ASSERT_EQ(::write(fd, values.data(), values.size()), static_cast<ssize_t>(values.size()));
+    ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
+    EXPECT_EXIT(
+        {
+            ::dup2(fd, STDIN_FILENO);
+            platform::mapped_stdin file;
+            if (!file.mapped()) std::_Exit(3);
+            if (::ftruncate(fd, 0) != 0) std::_Exit(4);
+            volatile char last = file.bytes().back();
+            (void)last;
+            std::_Exit(5);
+        },
+        ::testing::ExitedWithCode(1), "^stddev: read error: standard input shrank while it was read\n$");
+    ::close(fd);
+}
