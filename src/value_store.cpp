@@ -30,8 +30,8 @@ void value_store::push_back_slow(double v) {
         }
         file_ = std::make_unique<platform::temporary_file>(temp_dir_);
         tail_.reserve(block_values);
-    }
-    if (tail_.size() == block_values) {
+    } else {
+        // tail_ is full.
         file_->write(tail_.data(), tail_.size() * sizeof(double));
         spilled_ += tail_.size();
         tail_.clear();
