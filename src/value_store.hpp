@@ -16,7 +16,7 @@ namespace stddev {
 
 // Holds values in input order: the first ones in memory, up to `budget`
 // bytes of them, the rest in a temporary file under `temp_dir`, made at
-// the first value past the budget and written in large blocks.
+// the first value past the budget and written a block at a time.
 class value_store {
 public:
     value_store(std::uint64_t budget, std::string temp_dir);
@@ -28,6 +28,8 @@ public:
     void push_back(double v) {
         if (list_.size() < list_.capacity()) {
             list_.push_back(v);
+        } else if (tail_used_ < tail_.size()) {
+            tail_[tail_used_++] = v;
         } else {
             push_back_slow(v);
         }
@@ -58,8 +60,12 @@ private:
     bool grow_list();
     void flush_tail();
 
-    // Values a block of the file holds.
-    static constexpr std::size_t block_values = (std::size_t{4} << 20) / sizeof(double);
+    // Values a block of the file holds: 256 KiB, small enough to stay in
+    // the processor's cache between filling it and writing it. Writes of
+    // 2 MiB and more into an ext4 file's page cache were measured several
+    // times slower than writes of up to 1 MiB (about 3 ms a MiB against
+    // 0.4), on fresh memory of a virtual machine; bench/results/large.md.
+    static constexpr std::size_t block_values = (std::size_t{256} << 10) / sizeof(double);
 
     std::size_t memory_values_;  // at most this many in list_
     std::string temp_dir_;

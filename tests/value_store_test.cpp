@@ -24,8 +24,8 @@ std::vector<double> read_back(const stddev::value_store& store) {
     return all;
 }
 
-// Budgets around the block of the file (4 MiB, 524288 values): none at
-// all, a few values, a part block, and enough for everything.
+// Budgets around the block of the file (256 KiB, 32768 values): none at
+// all, a few values, a few blocks, and enough for everything.
 TEST(ValueStore, EveryBudgetGivesTheValuesInOrderAndTheSameBits) {
     std::mt19937_64 gen(13);
     std::uniform_real_distribution<double> dist(-1e6, 1e6);

@@ -130,9 +130,9 @@ class FilesTest(Case):
 
 
 class MemoryBudgetTest(Case):
-    # More values than one block of the temporary file (524288), so that
-    # the file is written to, and read back, with budgets of none, a part
-    # and more than all of them.
+    # Many blocks of the temporary file (32768 values each), so that the
+    # file is written to, and read back, with budgets of none, a part and
+    # more than all of them.
     COUNT = 700_000
 
     @classmethod
@@ -204,7 +204,7 @@ class MemoryBudgetTest(Case):
                                "Read-only file system" if IS_ROOT else "Permission denied")
 
     def test_temporary_file_on_a_full_file_system(self):
-        # 256 KiB holds a fraction of the 4 MiB the first write needs.
+        # 256 KiB holds a small part of the 5.6 MB of values past the budget.
         self.check_write_fault(self.mounted("size=256k"), "No space left on device", budget="1K")
 
 
