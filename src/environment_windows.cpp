@@ -4,13 +4,7 @@
 
 #include <cwchar>
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "windows_api.hpp"
 #include <shellapi.h>
 
 namespace stddev::platform {
