@@ -22,6 +22,7 @@ namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double qnan = std::numeric_limits<double>::quiet_NaN();
+constexpr double snan = std::numeric_limits<double>::signaling_NaN();
 constexpr auto max_bits = static_cast<unsigned>(ml::max_integer_bits);
 
 integer pow2(unsigned k) { return integer(1) << k; }
@@ -252,6 +253,10 @@ TEST(MathLibKinds, PowerKinds) {
         {"nan ** -1", [] { return ml::power(qnan, -1); }, Number(qnan)},
         {"1.0 ** nan", [] { return ml::power(1.0, qnan); }, Number(1.0)},
         {"1 ** nan", [] { return ml::power(1, qnan); }, Number(1.0)},
+        // A signaling NaN is no quiet one: NaN, whatever the C library says.
+        {"snan ** 0", [] { return ml::power(snan, 0); }, Number(qnan)},
+        {"snan ** 0.0", [] { return ml::power(snan, 0.0); }, Number(qnan)},
+        {"1 ** snan", [] { return ml::power(1, snan); }, Number(qnan)},
         {"0 ** nan", [] { return ml::power(0, qnan); }, Number(qnan)},
         {"-0.0 ** nan", [] { return ml::power(-0.0, qnan); }, Number(qnan)},
         {"-0.0 ** 0.5", [] { return ml::power(-0.0, 0.5); }, Number(0.0)},

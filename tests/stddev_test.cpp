@@ -3,6 +3,7 @@
 #include "program_error.hpp"
 #include "text_format.hpp"
 #include "number_grammar.hpp"
+#include "platform.hpp"
 
 #include <gtest/gtest.h>
 
@@ -123,17 +124,19 @@ std::string read_file(const char* path) {
     return std::move(text).str();
 }
 
-// The lines of `text`; each must end with "\n", the last one included.
+// The lines of `text`; each must end with the platform's line end, the
+// last one included.
 std::vector<std::string_view> lines_of(std::string_view text) {
+    const std::string_view line_end = stddev::platform::line_end;
     std::vector<std::string_view> lines;
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
+        const std::size_t end = text.find(line_end);
         if (end == std::string_view::npos) {
             ADD_FAILURE() << "last line without a line end: " << text;
             break;
         }
         lines.push_back(text.substr(0, end));
-        text.remove_prefix(end + 1);
+        text.remove_prefix(end + line_end.size());
     }
     return lines;
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <utility>
@@ -193,9 +195,18 @@ double integer_power_negative(const integer& base, const integer& exponent) {
     return div_integers(integer(1), mp::pow(base, e.convert_to<unsigned>()));
 }
 
+// A NaN with the quiet bit (the fraction's highest) clear.
+bool is_signaling_nan(double v) {
+    return std::isnan(v) && ((std::bit_cast<std::uint64_t>(v) >> 51) & 1u) == 0;
+}
+
 // IEEE/C99 pow. Squares and square roots skip pow: x * x and sqrt are
 // correctly rounded everywhere, which pow is not guaranteed to be.
 double real_power(double x, double y) {
+    // A signaling NaN gives a quiet NaN, as IEEE 754 has it, even where a
+    // quiet one gives 1 (pow(x, 0), pow(1, y)); some C libraries (mingw-w64's)
+    // give 1 there too. The sum quiets it.
+    if (is_signaling_nan(x) || is_signaling_nan(y)) return x + y;
     if (y == 2.0) return x * x;
     // pow(-0.0, 0.5) is +0.0 and pow(-inf, 0.5) is +inf, where sqrt differs.
     if (y == 0.5 && !std::signbit(x)) return std::sqrt(x);

@@ -447,3 +447,37 @@ def _under_wine(argv, env, once):
     raise AssertionError("Wine failed to start %s %d times (%s); see %s"
                          % (shlex.join(argv)[:120], WINE_TRIES, failure,
                             WINE_LOG))
+
+
+# ---------------------------------------------------------------------------
+# As a command: runs one program behind the runner, with what it writes
+# passed on and its exit status as this command's, Wine's start-up
+# failures retried as above. CTest runs a cross build's tests through it
+# (CMAKE_CROSSCOMPILING_EMULATOR):
+#   python3 harness.py --runner wine --wine-log FILE [--timeout S] PROGRAM [ARG ...]
+
+def main(argv):
+    import argparse
+    parser = argparse.ArgumentParser(description="Runs PROGRAM behind the runner.")
+    add_build_options(parser)
+    parser.add_argument("--timeout", type=float, default=600.0,
+                        help="seconds the program may take (default 600)")
+    parser.add_argument("program", nargs=argparse.REMAINDER)
+    args = parser.parse_args(argv)
+    if not args.program:
+        parser.error("no program to run")
+    configure(args)
+    try:
+        run = run_batch(args.program, stdin=subprocess.DEVNULL,
+                        timeout=args.timeout)
+    except AssertionError as e:  # a time-out, or Wine never started it
+        print("harness: %s" % e, file=sys.stderr)
+        return 125
+    sys.stdout.buffer.write(run.stdout)
+    sys.stdout.buffer.flush()
+    sys.stderr.buffer.write(run.stderr)
+    return run.status if run.status >= 0 else 128 - run.status
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
