@@ -419,6 +419,8 @@ Number power_slow(const Number& base, const Number& exponent) {
 }
 
 double real_power_slow(double base, const Number& exponent) { return power_slow(base, exponent).real(); }
+double real_power_slow(double base, long long exponent) { return real_power_slow(base, Number(exponent)); }
+double real_power_slow(double base, unsigned long long exponent) { return real_power_slow(base, Number(exponent)); }
 bool is_integer_two(const integer& i) { return i == 2; }
 
 root_result root_slow(const Number& root_exponent, const Number& base) {

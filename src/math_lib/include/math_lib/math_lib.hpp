@@ -110,6 +110,8 @@ Number power_slow(const Number& base, const Number& exponent);
 root_result root_slow(const Number& root_exponent, const Number& base);
 // power_slow for a real base, whose result is always a real.
 double real_power_slow(double base, const Number& exponent);
+double real_power_slow(double base, long long exponent);
+double real_power_slow(double base, unsigned long long exponent);
 
 // True for the integer 2 and the real 2.0; cheap, never allocates. The
 // integer's test is out of line: inlined into callers, GCC takes Boost's
@@ -186,7 +188,15 @@ inline real power(real base, I exponent) {
         const double r = x * x;
         if (std::isfinite(r) || !std::isfinite(x)) [[likely]] return {r};
     }
-    return {detail::real_power_slow(x, Number(exponent))};
+    // No Number is built here: a loop that inlines this keeps its sums in
+    // registers only when the slow path is a plain call.
+    if constexpr (sizeof(I) <= sizeof(long long) && std::is_signed_v<I>) {
+        return {detail::real_power_slow(x, static_cast<long long>(exponent))};
+    } else if constexpr (sizeof(I) <= sizeof(long long)) {
+        return {detail::real_power_slow(x, static_cast<unsigned long long>(exponent))};
+    } else {
+        return {detail::real_power_slow(x, Number(exponent))};
+    }
 }
 inline Number power(const Number& base, const Number& exponent) {
     if (base.is_real()) return power(real{base.real()}, exponent).value;
