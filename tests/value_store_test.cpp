@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -58,7 +60,12 @@ TEST(ValueStore, ATemporaryFileThatCannotBeMadeIsNamedWithItsDirectory) {
         store.push_back(2);
         ADD_FAILURE() << "no error";
     } catch (const stddev::io_error& e) {
-        EXPECT_STREQ(e.what(), "cannot write a temporary file in /nonexistent-dir: No such file or directory");
+#ifdef _WIN32
+        const std::string reason = "Path not found";  // the system's text for ERROR_PATH_NOT_FOUND
+#else
+        const std::string reason = std::strerror(ENOENT);
+#endif
+        EXPECT_EQ(e.what(), "cannot write a temporary file in /nonexistent-dir: " + reason);
     }
 }
 
