@@ -89,8 +89,22 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION math)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   # Depends from the shared libraries the executables really link
-  # (libstdc++, libedit, ...), by dpkg-shlibdeps of dpkg-dev.
+  # (libc, libstdc++, ...), by dpkg-shlibdeps of dpkg-dev.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # libedit is loaded with dlopen, unseen by dpkg-shlibdeps, so it is named
+  # here, and CPack adds the libraries found to it. A Depends, not a
+  # Recommends: line editing is how the program is used at a terminal; the
+  # plain reader there only keeps a session going when libedit is broken.
+  # 3.1-20140620 is the first libedit2 with el_wgets, the newest function
+  # the line editor calls (by the package's symbols file).
+  if(STDDEV_HAVE_LIBEDIT)
+    if(STDDEV_LIBEDIT_SONAME STREQUAL "libedit.so.2")
+      set(CPACK_DEBIAN_PACKAGE_DEPENDS "libedit2 (>= 3.1-20140620-0)")
+    else()
+      message(WARNING "libedit's soname is ${STDDEV_LIBEDIT_SONAME}, not libedit.so.2: "
+                      "the .deb does not name the package that holds it")
+    endif()
+  endif()
   # Only a caller of math_lib needs Boost's headers.
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libboost-dev (>= 1.74)")
   set(CPACK_STRIP_FILES ON)

@@ -14,12 +14,61 @@
 #include <optional>
 #include <utility>
 
+#include <dlfcn.h>
 #include <histedit.h>
 #include <unistd.h>
 
 namespace stddev {
 
 namespace {
+
+// The functions of libedit this editor calls. libedit is loaded when the
+// first editor starts, not linked: a batch run never pays for loading it
+// and the libraries it needs. Each pointer has the type of the declaration
+// in <histedit.h>, so a call that does not fit it does not compile.
+struct libedit {
+    decltype(&::el_init) el_init;
+    decltype(&::el_end) el_end;
+    decltype(&::el_get) el_get;
+    decltype(&::el_set) el_set;
+    decltype(&::el_wgets) el_wgets;
+    decltype(&::history_init) history_init;
+    decltype(&::history_end) history_end;
+    decltype(&::history) history;
+};
+
+template <class Function>
+bool resolve(void* library, const char* name, Function& function) {
+    void* symbol = ::dlsym(library, name);
+    if (symbol == nullptr) return false;
+    function = reinterpret_cast<Function>(symbol);
+    return true;
+}
+
+std::optional<libedit> load_libedit() {
+    // The library the build found, by its soname, so the one at run time
+    // has the same interface.
+    void* library = ::dlopen(STDDEV_LIBEDIT_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return std::nullopt;
+    libedit f{};
+    if (resolve(library, "el_init", f.el_init) && resolve(library, "el_end", f.el_end) &&
+        resolve(library, "el_get", f.el_get) && resolve(library, "el_set", f.el_set) &&
+        resolve(library, "el_wgets", f.el_wgets) &&
+        resolve(library, "history_init", f.history_init) &&
+        resolve(library, "history_end", f.history_end) &&
+        resolve(library, "history", f.history)) {
+        // Kept loaded until the program ends.
+        return f;
+    }
+    ::dlclose(library);
+    return std::nullopt;
+}
+
+// libedit's functions, or nothing when it cannot be loaded. Loaded once.
+const libedit* libedit_functions() {
+    static const std::optional<libedit> loaded = load_libedit();
+    return loaded ? &*loaded : nullptr;
+}
 
 constexpr char32_t replacement = U'\uFFFD';
 
@@ -69,6 +118,7 @@ void append_utf8(std::string& out, char32_t c) {
 }  // namespace
 
 struct line_editor::impl {
+    const libedit& edit;
     std::string prompt;
     EditLine* el = nullptr;
     History* history = nullptr;
@@ -78,9 +128,11 @@ struct line_editor::impl {
     bool at_start = true;        // nothing given out yet: a byte order mark may come
     std::exception_ptr failure;  // a read error, raised again outside libedit
 
+    explicit impl(const libedit& functions) : edit(functions) {}
+
     static impl* of(EditLine* el) {
         void* self = nullptr;
-        el_get(el, EL_CLIENTDATA, &self);
+        libedit_functions()->el_get(el, EL_CLIENTDATA, &self);
         return static_cast<impl*>(self);
     }
 
@@ -140,46 +192,52 @@ std::unique_ptr<line_editor> line_editor::start(std::string prompt) {
     }
 }
 
-line_editor::line_editor(std::string prompt) : impl_(std::make_unique<impl>()) {
+line_editor::line_editor(std::string prompt) {
+    const libedit* loaded = libedit_functions();
+    if (loaded == nullptr) throw std::runtime_error("cannot load libedit");
+    impl_ = std::make_unique<impl>(*loaded);
+    const libedit& edit = impl_->edit;
     // libedit shows characters by LC_CTYPE, which must be UTF-8 for digits
     // of other scripts to be typed and edited as one character each. Only
     // the character type changes: no environment variable is consulted,
     // and number conversion does not depend on the locale.
     if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) throw std::runtime_error("no UTF-8 locale");
     impl_->prompt = std::move(prompt);
-    impl_->el = el_init("stddev", stdin, stderr, stderr);
-    impl_->history = history_init();
+    impl_->el = edit.el_init("stddev", stdin, stderr, stderr);
+    impl_->history = edit.history_init();
     if (impl_->el == nullptr || impl_->history == nullptr) {
-        if (impl_->el) el_end(impl_->el);
-        if (impl_->history) history_end(impl_->history);
+        if (impl_->el) edit.el_end(impl_->el);
+        if (impl_->history) edit.history_end(impl_->history);
         throw std::runtime_error("cannot start line editing");
     }
-    history(impl_->history, &impl_->event, H_SETSIZE, 1000);
-    history(impl_->history, &impl_->event, H_SETUNIQUE, 1);
-    el_set(impl_->el, EL_CLIENTDATA, impl_.get());
-    el_set(impl_->el, EL_EDITOR, "emacs");
-    el_set(impl_->el, EL_HIST, history, impl_->history);
-    el_set(impl_->el, EL_PROMPT, &impl::prompt_of);
-    el_set(impl_->el, EL_GETCFN, &impl::read_char_of);
+    edit.history(impl_->history, &impl_->event, H_SETSIZE, 1000);
+    edit.history(impl_->history, &impl_->event, H_SETUNIQUE, 1);
+    edit.el_set(impl_->el, EL_CLIENTDATA, impl_.get());
+    edit.el_set(impl_->el, EL_EDITOR, "emacs");
+    edit.el_set(impl_->el, EL_HIST, edit.history, impl_->history);
+    edit.el_set(impl_->el, EL_PROMPT, &impl::prompt_of);
+    edit.el_set(impl_->el, EL_GETCFN, &impl::read_char_of);
     // Restore the terminal when a signal such as Ctrl-C ends the program.
-    el_set(impl_->el, EL_SIGNAL, 1);
-    el_set(impl_->el, EL_BIND, "^R", "em-inc-search-prev", nullptr);
+    edit.el_set(impl_->el, EL_SIGNAL, 1);
+    edit.el_set(impl_->el, EL_BIND, "^R", "em-inc-search-prev", nullptr);
 }
 
 line_editor::~line_editor() {
-    el_end(impl_->el);
-    history_end(impl_->history);
+    const libedit& edit = impl_->edit;
+    edit.el_end(impl_->el);
+    edit.history_end(impl_->history);
 }
 
 bool line_editor::next(std::string& line) {
+    const libedit& edit = impl_->edit;
     int count = 0;
-    const wchar_t* text = el_wgets(impl_->el, &count);
+    const wchar_t* text = edit.el_wgets(impl_->el, &count);
     if (impl_->failure) std::rethrow_exception(std::exchange(impl_->failure, nullptr));
     if (text == nullptr || count <= 0) return false;
     line.clear();
     for (int i = 0; i < count; ++i) append_utf8(line, static_cast<char32_t>(text[i]));
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    if (!line.empty()) history(impl_->history, &impl_->event, H_ENTER, line.c_str());
+    if (!line.empty()) edit.history(impl_->history, &impl_->event, H_ENTER, line.c_str());
     return true;
 }
 

@@ -1,5 +1,6 @@
 // Line editing at the terminal: arrow keys, Ctrl-A/E/K, in-session history
-// and Ctrl-R search, through libedit where the build has it.
+// and Ctrl-R search, through libedit where the build has it and the system
+// can load it.
 //
 // Every character the terminal delivers means to the tokenizer what it
 // would mean on the plain reader. The keys that libedit binds to editing
@@ -24,7 +25,8 @@ class line_editor {
 public:
     // A line editor that prompts and echoes on standard error, or nothing
     // when this build has no line editing, standard error is not a
-    // terminal or the editor cannot start: the plain reader serves then.
+    // terminal, libedit cannot be loaded or the editor cannot start: the
+    // plain reader serves then.
     static std::unique_ptr<line_editor> start(std::string prompt);
 
     ~line_editor();

@@ -10,18 +10,26 @@ readers, driven by keystrokes as a person types:
 Every line typed must mean the same on both: one table of cases runs
 through each.
 
-    python3 test_line_editing.py --stddev PATH [unittest options]
+When libedit cannot be used, the plain reader serves the terminal instead:
+shown with a stand-in of the library found first on the library path.
+
+    python3 test_line_editing.py --stddev PATH
+        [--libedit-soname NAME --libedit-stand-in LIBRARY] [unittest options]
 """
 
 import argparse
 import os
 import re
+import shutil
 import sys
+import tempfile
 import unittest
 
 import harness
 
 STDDEV = None
+LIBEDIT_SONAME = None
+LIBEDIT_STAND_IN = None
 UP = b"\x1b[A"
 LEFT = b"\x1b[D"
 TOO_FEW = harness.TOO_FEW
@@ -35,13 +43,13 @@ class Session:
     the terminal, its controlling terminal; otherwise only standard input
     is, and output and error are pipes."""
 
-    def __init__(self, test, editing):
+    def __init__(self, test, editing, env=None):
         self.test = test
         self.editing = editing
         self.out = "terminal" if editing else "stdout"
         self.term = harness.Terminal([STDDEV], stdout_on_terminal=editing,
                                      stderr_on_terminal=editing,
-                                     controlling=editing, as_is=True)
+                                     controlling=editing, as_is=True, env=env)
 
     def read_until(self, needle):
         return self.term.read_until(needle, self.out)
@@ -155,13 +163,45 @@ class EditingKeysTest(unittest.TestCase):
         self.assertEqual(status, 0, rest)
 
 
+@unittest.skipIf(harness.termios is None, "no pseudo-terminals on this host")
+class LibeditUnusableTest(unittest.TestCase):
+    """Found first on the library path under libedit's soname: a file that
+    is no library, or a library without libedit's functions. The session
+    at the terminal goes on through the plain reader."""
+
+    def test_plain_reader_takes_over(self):
+        if not (LIBEDIT_SONAME and LIBEDIT_STAND_IN):
+            self.skipTest("no --libedit-soname and --libedit-stand-in")
+        for name, stand_in in (("not a library", None),
+                               ("no libedit functions", LIBEDIT_STAND_IN)):
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                path = os.path.join(folder, LIBEDIT_SONAME)
+                if stand_in:
+                    shutil.copyfile(stand_in, path)
+                else:
+                    open(path, "wb").close()
+                s = Session(self, editing=True, env=dict(os.environ, LD_LIBRARY_PATH=folder))
+                s.read_until(b"> ")
+                self.assertEqual(s.enter(b"1\x1e3"), ["1.414214"])
+                self.assertEqual(s.enter(b"exit"), END)
+                status, screen = s.finish()
+                self.assertEqual(status, 0, screen)
+                # The terminal's own echo in canonical mode, where line
+                # editing would show the separator as a space.
+                self.assertIn(b"1^^3\r\n", screen)
+
+
 def main(argv):
-    global STDDEV
+    global STDDEV, LIBEDIT_SONAME, LIBEDIT_STAND_IN
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True, help="path of the stddev executable")
+    parser.add_argument("--libedit-soname", help="the soname the program loads libedit by")
+    parser.add_argument("--libedit-stand-in", help="a shared library without libedit's functions")
     harness.add_build_options(parser)
     args, rest = parser.parse_known_args(argv[1:])
     STDDEV = os.path.abspath(args.stddev)
+    LIBEDIT_SONAME = args.libedit_soname
+    LIBEDIT_STAND_IN = args.libedit_stand_in and os.path.abspath(args.libedit_stand_in)
     harness.configure(args)
     return harness.run_tests(argv[0], rest, [STDDEV])
 
