@@ -61,6 +61,19 @@ def run_tests(argv0, unittest_args, executables):
     return 0 if program.result.wasSuccessful() else 1
 
 
+class InTemporaryDirectory(unittest.TestCase):
+    """A test case with a fresh directory of its own, self.cwd, removed
+    after each test."""
+    maxDiff = None
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory(prefix="stddev_e2e_")
+        self.cwd = self.tmp.name
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+
 def enc(data):
     return data.encode("utf-8") if isinstance(data, str) else data
 

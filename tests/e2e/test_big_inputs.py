@@ -50,15 +50,10 @@ def random_values(count, seed):
     return b"".join(b"%r\n" % rng.uniform(-1000, 1000) for _ in range(count))
 
 
-class Case(unittest.TestCase):
-    maxDiff = None
-
+class Case(harness.InTemporaryDirectory):
     def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory(prefix="stddev_big_")
-        self.dir = self.tmp.name
-
-    def tearDown(self):
-        self.tmp.cleanup()
+        super().setUp()
+        self.dir = self.cwd
 
     def path(self, name):
         return os.path.join(self.dir, name)

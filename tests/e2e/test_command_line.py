@@ -35,16 +35,7 @@ def run(name, args, cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE):
                              stdout=stdout)
 
 
-class CommandLineTest(unittest.TestCase):
-    maxDiff = None
-
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory(prefix="stddev_cli_")
-        self.cwd = self.tmp.name
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
+class CommandLineTest(harness.InTemporaryDirectory):
     def lines(self, out):
         """The lines of `out`, each checked to end with the build's line end."""
         self.assertTrue(out.endswith(harness.LINE_END), out)

@@ -16,8 +16,6 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
-import unittest
 
 import harness
 
@@ -43,16 +41,7 @@ def run(program, cwd, stdin=subprocess.DEVNULL):
     return harness.run_batch([program], cwd=cwd, stdin=stdin)
 
 
-class TestDataCommandTest(unittest.TestCase):
-    maxDiff = None
-
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory(prefix="stddev_testdata_")
-        self.cwd = self.tmp.name
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
+class TestDataCommandTest(harness.InTemporaryDirectory):
     def path(self, name):
         return os.path.join(self.cwd, DATA_DIR, name)
 
