@@ -7,7 +7,7 @@
 //
 // Checks: the reader's next() gives exactly the tokens of the reference
 // splitter (after a byte order mark at the very start), and its
-// next_number() exactly the reference values of those tokens; line_reader
+// next_numbers() exactly the reference values of those tokens; line_reader
 // gives the reference's lines; the output is one line of an allowed form
 // and equals a plain double computation of the same steps; the only
 // failure is math_lib::overflow, and exactly when a squared deviation
@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (count != want.size()) fail("next() stops early, before", want[count]);
     if (token_reader.next()) fail("next() gives a token after the end");
 
-    // Values, by next_number() as the driver reads them, into the driver's
+    // Values, by next_numbers() as the driver reads them, into the driver's
     // list.
     std::vector<double> want_values;
     for (std::string_view token : want) {
@@ -119,19 +120,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     stddev::tokens::token_reader number_reader(piecewise_source{input, pieces}, block_size);
     stddev::value_list values;
-    double v = 0;
-    while (number_reader.next_number(v)) {
-        const std::size_t i = values.size();
-        if (i >= want_values.size()) fail("next_number() gives an extra value", fuzz_ref::describe(v));
+    while (std::size_t n = number_reader.next_numbers(values.spare(4096))) values.commit(n);
+    const std::span<const double> read = values.values();
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const double v = read[i];
+        if (i >= want_values.size()) fail("next_numbers() gives an extra value", fuzz_ref::describe(v));
         if (!(std::isnan(v) ? std::isnan(want_values[i])
                             : std::bit_cast<std::uint64_t>(v) == std::bit_cast<std::uint64_t>(want_values[i]))) {
-            std::fprintf(stderr, "value %zu: next_number() gives %s, the reference %s\n", i, fuzz_ref::describe(v).c_str(),
-                         fuzz_ref::describe(want_values[i]).c_str());
-            fail("next_number() differs");
+            std::fprintf(stderr, "value %zu: next_numbers() gives %s, the reference %s\n", i,
+                         fuzz_ref::describe(v).c_str(), fuzz_ref::describe(want_values[i]).c_str());
+            fail("next_numbers() differs");
         }
-        values.push_back(v);
     }
-    if (values.size() != want_values.size()) fail("next_number() stops early, before", fuzz_ref::describe(want_values[values.size()]));
+    if (read.size() != want_values.size()) fail("next_numbers() stops early, before", fuzz_ref::describe(want_values[read.size()]));
+    double v = 0;
     if (number_reader.next_number(v)) fail("next_number() gives a value after the end");
 
     // Lines, for the interactive path.
