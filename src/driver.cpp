@@ -34,9 +34,10 @@ void print_line(platform::stream s, std::string_view text) {
     platform::write_all(s, line);
 }
 
-std::string result_text(values data) {
-    if (data.size() < 2) return too_few_message;
-    return stddev(data, ml::Number(data.size()));
+// The line printed for a list of `n` values.
+std::string result_text(const value_chunks& data, std::uint64_t n) {
+    if (n < 2) return too_few_message;
+    return stddev(data, ml::Number(n));
 }
 
 bool is_exit(std::string_view line) { return tokens::equals_ignoring_case(tokens::strip(line), "exit"); }
@@ -77,18 +78,13 @@ void run_interactive() {
         if (!all_numbers) continue;
         std::string text;
         try {
-            text = result_text(data);
+            text = result_text(data, data.size());
         } catch (const ml::error& e) {
             report_failure(program_name, e.what());
             continue;
         }
         print_line(platform::stream::out, text);
     }
-}
-
-std::string result_text(const value_store& data) {
-    if (data.size() < 2) return too_few_message;
-    return stddev(data.chunks(), ml::Number(data.size()));
 }
 
 // The default memory budget for the values: a quarter of the memory, so
@@ -141,7 +137,7 @@ void run_batch(const run_options& options) {
             }));
         }
     }
-    const std::string text = result_text(data);
+    const std::string text = result_text(data.chunks(), data.size());
     status.erase();
     print_line(platform::stream::out, text);
 }
