@@ -97,24 +97,6 @@ char32_t for_editor(const utf8::decoded& ch) {
     return c;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 }  // namespace
 
 struct line_editor::impl {
@@ -235,7 +217,7 @@ bool line_editor::next(std::string& line) {
     if (impl_->failure) std::rethrow_exception(std::exchange(impl_->failure, nullptr));
     if (text == nullptr || count <= 0) return false;
     line.clear();
-    for (int i = 0; i < count; ++i) append_utf8(line, static_cast<char32_t>(text[i]));
+    for (int i = 0; i < count; ++i) utf8::append(line, static_cast<char32_t>(text[i]));
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     if (!line.empty()) edit.history(impl_->history, &impl_->event, H_ENTER, line.c_str());
     return true;

@@ -1,10 +1,11 @@
-// UTF-8 decoding for the number-token reader: one character at a time, with
-// an invalid sequence cut at its maximal subpart, and the byte order mark
-// that may open an input.
+// UTF-8 for the readers and the line editor: decoding one character at a
+// time, with an invalid sequence cut at its maximal subpart; encoding; and
+// the byte order mark that may open an input.
 #pragma once
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace stddev::utf8 {
@@ -20,6 +21,9 @@ struct decoded {
 // maximal subpart, the replacement unit Unicode recommends, so it never
 // swallows a neighbour: "\xE2\x80" followed by "2" takes two bytes.
 decoded decode(const unsigned char* p, const unsigned char* end);
+
+// Appends the UTF-8 form of the code point `c` to `out`.
+void append(std::string& out, char32_t c);
 
 inline constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 

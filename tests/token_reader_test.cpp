@@ -2,6 +2,7 @@
 
 #include "line_reader.hpp"
 #include "number_grammar.hpp"
+#include "utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,30 @@ TEST(Tokens, SplitAtEveryKindOfWhitespace) {
     EXPECT_EQ(tokens_of(std::string("1\0" "2", 3)), (strings{std::string("1\0" "2", 3)}));
     EXPECT_EQ(tokens_of(""), strings{});
     EXPECT_EQ(tokens_of(" \u3000 "), strings{});
+}
+
+// Encoding at each boundary of the sequence lengths, against the compiler's
+// own UTF-8 literals, and back through the decoder.
+TEST(Utf8, AppendGivesEachLengthsBytes) {
+    const struct {
+        char32_t cp;
+        std::string bytes;
+    } cases[] = {
+        {U'\u0000', std::string(1, '\0')}, {U'\u007f', "\x7f"},       {U'\u0080', "\u0080"},
+        {U'\u07ff', "\u07ff"},             {U'\u0800', "\u0800"},     {U'\ufffd', "\ufffd"},
+        {U'\uffff', "\uffff"},             {U'\U00010000', "\U00010000"}, {U'\U0010ffff', "\U0010ffff"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<std::uint32_t>(c.cp));
+        std::string out = "x";
+        stddev::utf8::append(out, c.cp);
+        EXPECT_EQ(out, "x" + c.bytes);
+        const auto p = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        const stddev::utf8::decoded d = stddev::utf8::decode(p, p + c.bytes.size());
+        EXPECT_TRUE(d.valid);
+        EXPECT_EQ(d.cp, c.cp);
+        EXPECT_EQ(d.len, c.bytes.size());
+    }
 }
 
 TEST(Tokens, InvalidUtf8NeverSwallowsANeighbour) {
