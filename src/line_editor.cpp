@@ -5,6 +5,7 @@
 #ifdef STDDEV_HAVE_LIBEDIT
 
 #include "platform.hpp"
+#include "stddev.hpp"
 #include "utf8.hpp"
 #include "unicode_tables.hpp"
 
@@ -185,7 +186,7 @@ line_editor::line_editor(std::string prompt) {
     // and number conversion does not depend on the locale.
     if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) throw std::runtime_error("no UTF-8 locale");
     impl_->prompt = std::move(prompt);
-    impl_->el = edit.el_init("stddev", stdin, stderr, stderr);
+    impl_->el = edit.el_init(program_name, stdin, stderr, stderr);
     impl_->history = edit.history_init();
     if (impl_->el == nullptr || impl_->history == nullptr) {
         if (impl_->el) edit.el_end(impl_->el);

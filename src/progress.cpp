@@ -2,6 +2,7 @@
 
 #include "platform.hpp"
 #include "program_error.hpp"
+#include "stddev.hpp"
 
 #include <cstdio>
 #include <iterator>
@@ -35,7 +36,7 @@ std::string bytes_text(double bytes) {
 progress::progress(bool enabled, std::optional<std::uint64_t> total_bytes)
     : enabled_(enabled), total_(total_bytes), start_(clock::now()), next_(start_ + first_after) {}
 
-std::string progress::line(std::uint64_t bytes, std::optional<std::uint64_t> total_bytes, std::uint64_t values,
+std::string progress::line(std::uint64_t bytes, std::optional<std::uint64_t> total_bytes, std::uint64_t value_count,
                            double seconds) {
     std::string text = bytes_text(static_cast<double>(bytes));
     if (total_bytes) {
@@ -46,18 +47,18 @@ std::string progress::line(std::uint64_t bytes, std::optional<std::uint64_t> tot
         text = bytes_text(static_cast<double>(shown)) + " of " + bytes_text(static_cast<double>(total)) + " (" +
                std::to_string(percent) + "%)";
     }
-    text += ", " + std::to_string(values) + " values";
+    text += ", " + std::to_string(value_count) + " values";
     if (seconds > 0) text += ", " + bytes_text(static_cast<double>(bytes) / seconds) + "/s";
     return text;
 }
 
-void progress::update(std::uint64_t bytes, std::uint64_t values) {
+void progress::update(std::uint64_t bytes, std::uint64_t value_count) {
     if (!enabled_) return;
     const clock::time_point now = clock::now();
     if (now < next_) return;
     next_ = now + refresh_every;
     const double seconds = std::chrono::duration<double>(now - start_).count();
-    std::string text = "stddev: " + line(bytes, total_, values, seconds);
+    std::string text = std::string(program_name) + ": " + line(bytes, total_, value_count, seconds);
     // A shorter line than the last one blanks what the last one left.
     const std::size_t length = text.size();
     if (length < shown_) text.append(shown_ - length, ' ');

@@ -22,7 +22,7 @@ public:
     progress& operator=(const progress&) = delete;
 
     // The input read so far. Cheap: it looks at the clock only.
-    void update(std::uint64_t bytes, std::uint64_t values);
+    void update(std::uint64_t bytes, std::uint64_t value_count);
 
     // Blanks the line, when one is shown, and leaves the cursor at its start.
     void erase() noexcept;
@@ -30,7 +30,7 @@ public:
     // The text of the line, without the program's name: "12.0 MiB of
     // 48.0 MiB (25%), 1500000 values, 6.0 MiB/s". Its own function so the
     // format can be tested.
-    static std::string line(std::uint64_t bytes, std::optional<std::uint64_t> total_bytes, std::uint64_t values,
+    static std::string line(std::uint64_t bytes, std::optional<std::uint64_t> total_bytes, std::uint64_t value_count,
                             double seconds);
 
 private:
