@@ -136,6 +136,15 @@ TEST(PlainNumeral, RandomNumeralsAgreeWithFastFloat) {
             expect_same_as_oracle(token);
         }
     }
+    // Every power of five in the table, with the smallest and largest
+    // significands and one between.
+    for (int q = -345; q <= 310; ++q) {
+        for (const char* w : {"1", "9999999999999999999", "31415926535897932"}) {
+            const std::string token = std::string(w) + "e" + std::to_string(q);
+            SCOPED_TRACE(token);
+            expect_same_as_oracle(token);
+        }
+    }
     for (int i = 0; i < 100000; ++i) {
         const int e = 53 + static_cast<int>(rng() % 10);  // doubles in [2^53, 2^63)
         const std::uint64_t m = (rng() >> 12) | (std::uint64_t{1} << 52);
