@@ -32,6 +32,18 @@ def run(args, stdin=subprocess.DEVNULL, env=None, cwd=None, stderr=subprocess.PI
                           env=full_env, cwd=cwd, timeout=BUILD.timeout)
 
 
+def finish(proc, what):
+    """Closes the child's standard input and reads its output to the end;
+    a child still running BUILD.timeout seconds later is killed and the
+    test fails, naming `what` did not happen."""
+    try:
+        return proc.communicate(timeout=BUILD.timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.communicate()
+        raise AssertionError("%s: no exit within %g s" % (what, BUILD.timeout)) from None
+
+
 def line(text):
     return (text.encode() if isinstance(text, str) else text) + BUILD.line_end
 
@@ -74,7 +86,7 @@ class FilesTest(Case):
         for names in (["a", "b"], ["a", "empty", "b", "c"], ["c", "b", "a"], ["one"], ["empty"], ["one", "one"]):
             with self.subTest(files=names):
                 paths = [self.path(n) for n in names]
-                cat = subprocess.run(["cat"] + paths, stdout=subprocess.PIPE, check=True).stdout
+                cat = subprocess.run(["cat"] + paths, stdout=subprocess.PIPE, check=True, timeout=BUILD.timeout).stdout
                 with tempfile.TemporaryFile() as pooled:
                     pooled.write(cat)
                     pooled.seek(0)
@@ -160,13 +172,13 @@ class MemoryBudgetTest(Case):
         if not IS_ROOT:
             self.skipTest("mounting a tmpfs needs root")
         proc = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", mount_point],
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=BUILD.timeout)
         if proc.returncode != 0:
             self.skipTest("cannot mount a tmpfs: %s" % proc.stdout.decode(errors="replace").strip())
         try:
             yield mount_point
         finally:
-            subprocess.run(["umount", mount_point], check=True)
+            subprocess.run(["umount", mount_point], check=True, timeout=BUILD.timeout)
 
     def read_only_dir(self):
         """A directory this process cannot write to: a read-only tmpfs for
@@ -230,11 +242,12 @@ class ProgressTest(Case):
             proc.stdin.write(b"%d 3\n" % i)
             proc.stdin.flush()
             time.sleep(feed_seconds / steps)
-        proc.stdin.close()
-        out = proc.stdout.read()
-        proc.stdout.close()
-        proc.wait(timeout=BUILD.timeout)
+        out, _ = finish(proc, "stddev after the end of its input")
+        # The program has exited: the master gives EIO once the last copy
+        # of the slave is gone.
         reader.join(timeout=BUILD.timeout)
+        if reader.is_alive():
+            raise AssertionError("the terminal stayed open %g s after stddev exited" % BUILD.timeout)
         os.close(master)
         return proc.returncode, out, bytes(terminal)
 
@@ -280,7 +293,7 @@ class ProgressTest(Case):
             proc.stdin.write(b"%d\n" % i)
             proc.stdin.flush()
             time.sleep(0.12)
-        out, err = proc.communicate(timeout=BUILD.timeout)
+        out, err = finish(proc, "stddev after the end of its input")
         self.assertEqual((proc.returncode, out, err), (0, line("3.605551"), b""))
 
 
