@@ -16,9 +16,11 @@ std::vector<std::string> arguments(int argc, const char* const* argv);
 
 bool stderr_is_terminal();
 
-// The memory this process may use at most, in bytes: the physical memory,
-// or a smaller limit the system sets for the process's group (a container's
-// cgroup); 0 when unknown.
+// The physical memory of the machine in bytes; 0 when unknown.
 std::uint64_t physical_memory();
+
+// The memory limit the system sets for the process's group (a container's
+// cgroup) in bytes; 0 when there is none or it is unknown.
+std::uint64_t memory_limit_of_group();
 
 }  // namespace stddev::platform
