@@ -109,7 +109,8 @@ protected:
         bound_made_ = true;
     }
 
-    // Puts the pipe's end on `std_fd`, then starts the bound and the ticks.
+    // Starts the bound, puts the pipe's end on `std_fd`, then starts the
+    // ticks.
     void start(int std_fd, void (*handler)(int), const char* step) {
         const bool input = std_fd == STDIN_FILENO;
         pipe_end = fds_[input ? 1 : 0];
@@ -117,11 +118,6 @@ protected:
         ticks = 0;
         drained_size = 0;
         awaited = step;
-        saved_fd_ = ::dup(std_fd);
-        ASSERT_GE(saved_fd_, 0);
-        std_fd_ = std_fd;
-        ASSERT_EQ(::dup2(fds_[input ? 0 : 1], std_fd), std_fd);
-
         const itimerspec once{{0, 0}, {bound_seconds, 0}};
         ASSERT_EQ(::timer_settime(bound_, 0, &once, nullptr), 0);
         struct sigaction sa {};
@@ -130,6 +126,10 @@ protected:
         sa.sa_flags = 0;  // no SA_RESTART: blocked calls fail with EINTR
         ASSERT_EQ(::sigaction(SIGALRM, &sa, &old_tick_), 0);
         tick_installed_ = true;
+        saved_fd_ = ::dup(std_fd);
+        ASSERT_GE(saved_fd_, 0);
+        std_fd_ = std_fd;
+        ASSERT_EQ(::dup2(fds_[input ? 0 : 1], std_fd), std_fd);
         const itimerval every_2ms{{0, 2000}, {0, 2000}};
         ASSERT_EQ(::setitimer(ITIMER_REAL, &every_2ms, nullptr), 0);
     }
