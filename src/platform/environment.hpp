@@ -1,6 +1,6 @@
 // What the program learns about its surroundings beyond its standard
-// streams: its arguments, whether standard error is a terminal, and the
-// memory of the machine.
+// streams: its arguments, the memory of the machine and the limit of its
+// group.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,6 @@ namespace stddev::platform {
 // wide command line, so any Unicode file name survives; elsewhere they are
 // argv as it stands.
 std::vector<std::string> arguments(int argc, const char* const* argv);
-
-bool stderr_is_terminal();
 
 // The physical memory of the machine in bytes; 0 when unknown.
 std::uint64_t physical_memory();
