@@ -3,6 +3,7 @@
 #include "stddev.hpp"
 
 #include "command_line.hpp"
+#include "decoding_source.hpp"
 #include "environment.hpp"
 #include "line_editor.hpp"
 #include "line_reader.hpp"
@@ -87,6 +88,17 @@ void run_interactive() {
     }
 }
 
+// Blocks of a mapped standard input, each released once copied out.
+tokens::block_source mapped_source(platform::mapped_stdin& file) {
+    return [&file, at = std::size_t{0}](char* buf, std::size_t cap) mutable {
+        const std::string_view rest = file.bytes().substr(at);
+        const std::size_t n = rest.copy(buf, cap);
+        at += n;
+        file.release(at);
+        return n;
+    };
+}
+
 // The default memory budget for the values: a quarter of the memory, so
 // that the machine stays usable while a big input is read (1 GiB when the
 // memory is unknown).
@@ -119,16 +131,18 @@ void run_batch(const run_options& options) {
         };
         std::uint64_t bytes = 0;
         // Standard input that is a regular file is scanned where it lies,
-        // mapped; anything else, or a file the system will not map, in
-        // blocks read.
+        // mapped, unless it is UTF-16, which must be decoded; anything
+        // else, or a file the system will not map, in blocks read.
         std::optional<platform::mapped_stdin> file;
         if (!files) file.emplace();
-        if (file && file->mapped()) {
+        if (file && file->mapped() && !tokens::starts_utf16(file->bytes())) {
             read_into(tokens::token_reader(file->bytes(), [&](std::size_t n) {
                 file->release(n);
                 status.update(n, data.size());
             }));
         } else {
+            if (file && file->mapped()) source = mapped_source(*file);
+            if (!files) source = tokens::decoding_source(std::move(source));
             read_into(tokens::token_reader([&](char* buf, std::size_t cap) {
                 const std::size_t n = source(buf, cap);
                 bytes += n;
