@@ -71,6 +71,7 @@ TEST(DecodingSource, ByTheByteOrderMark) {
         {"\xff\xfe" + utf16(u"1\xd800 2", true), "1\ufffd 2"},          // high, then no low
         {"\xff\xfe" + utf16(u"1\xdc00\xdc00", true), "1\ufffd\ufffd"},  // lone lows
         {"\xfe\xff" + utf16(u"\xd800\xd800\xdc00", false), "\ufffd\U00010000"},
+        {"\xff\xfe" + utf16(u"\xdbff\ue000", true), "\ufffd\ue000"},              // high, then past the lows
         {"\xff\xfe" + utf16(u"1\xd83d", true), "1\ufffd"},              // high at the end
         {"\xff\xfe" + utf16(u"12", true) + "3", "12\ufffd"},            // odd last byte
         {"\xff\xfe" + utf16(u"\xd83d", true) + "3", "\ufffd\ufffd"},
