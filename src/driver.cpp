@@ -1,19 +1,21 @@
 // The driver: interactive mode at a terminal, batch mode otherwise or over
 // the files named on the command line.
-#include "stddev.hpp"
+#include "driver.hpp"
 
-#include "command_line.hpp"
 #include "decoding_source.hpp"
-#include "environment.hpp"
+#include "failure_report.hpp"
 #include "line_editor.hpp"
 #include "line_reader.hpp"
-#include "mapped_stdin.hpp"
 #include "number_grammar.hpp"
-#include "platform.hpp"
-#include "program_error.hpp"
+#include "platform/environment.hpp"
+#include "platform/mapped_stdin.hpp"
+#include "platform/standard_streams.hpp"
+#include "platform/temporary_file.hpp"
 #include "pooled_input.hpp"
+#include "program_error.hpp"
+#include "program_name.hpp"
 #include "progress.hpp"
-#include "temporary_file.hpp"
+#include "stddev.hpp"
 #include "token_reader.hpp"
 #include "value_store.hpp"
 
@@ -99,21 +101,15 @@ tokens::block_source mapped_source(platform::mapped_stdin& file) {
     };
 }
 
-// The default memory budget for the values: a quarter of the memory, so
-// that the machine stays usable while a big input is read (1 GiB when the
-// memory is unknown).
-std::uint64_t default_memory_budget() {
-    const std::uint64_t memory = platform::physical_memory();
-    return memory > 0 ? memory / 4 : std::uint64_t{1} << 30;
-}
-
 void run_batch(const run_options& options) {
-    value_store data(options.max_memory.value_or(default_memory_budget()), platform::temporary_directory());
+    const std::uint64_t budget = options.max_memory.value_or(
+        default_memory_budget(platform::physical_memory(), platform::memory_limit_of_group()));
+    value_store data(budget, platform::temporary_directory());
     tokens::block_source source = platform::read_stdin;
     std::optional<std::uint64_t> total;
     std::optional<pooled_input> files;
     if (options.files.empty()) {
-        if (std::uint64_t size = platform::stdin_file_size(); size > 0) total = size;
+        if (std::optional<std::uint64_t> size = platform::stdin_file_size(); size && *size > 0) total = size;
     } else {
         files.emplace(options.files);
         total = files->total_bytes();
@@ -134,7 +130,7 @@ void run_batch(const run_options& options) {
         // mapped, unless it is UTF-16, which must be decoded; anything
         // else, or a file the system will not map, in blocks read.
         std::optional<platform::mapped_stdin> file;
-        if (!files) file.emplace();
+        if (!files) file.emplace(program_name);
         if (file && file->mapped() && !tokens::starts_utf16(file->bytes())) {
             read_into(tokens::token_reader(file->bytes(), [&](std::size_t n) {
                 file->release(n);

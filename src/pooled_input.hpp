@@ -2,7 +2,7 @@
 #pragma once
 
 #include "block_source.hpp"
-#include "input_file.hpp"
+#include "platform/input_file.hpp"
 
 #include <cstddef>
 #include <cstdint>

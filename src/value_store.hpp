@@ -1,8 +1,8 @@
 // The values of a batch run in bounded memory.
 #pragma once
 
-#include "stddev.hpp"
-#include "temporary_file.hpp"
+#include "platform/temporary_file.hpp"
+#include "value_chunks.hpp"
 #include "value_list.hpp"
 
 #include <cstddef>
@@ -13,6 +13,12 @@
 #include <vector>
 
 namespace stddev {
+
+// The budget for the values when none is given: a quarter of the memory
+// the process may use, the physical memory or the limit of its group,
+// whichever is smaller (0 stands for unknown), so that the machine stays
+// usable while a big input is read; 1 GiB when neither is known.
+std::uint64_t default_memory_budget(std::uint64_t physical_memory, std::uint64_t group_limit);
 
 // Holds values in input order: the first ones in memory, up to `budget`
 // bytes of them, the rest in a temporary file under `temp_dir`, made at

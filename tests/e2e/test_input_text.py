@@ -19,6 +19,7 @@ import unittest
 import harness
 
 STDDEV = None
+BUILD = None  # the harness.Build the program runs in
 MB = harness.MB
 # Past half the reader's block of 1 MiB a token is streamed, not held.
 LONG = 3 * MB // 2
@@ -30,8 +31,8 @@ def stddev_on(data, via, cwd, args=()):
     if via == "operand":
         with open(os.path.join(cwd, "input.txt"), "wb") as f:
             f.write(data)
-        return harness.run_batch([STDDEV] + list(args) + ["input.txt"], b"", cwd=cwd)
-    return harness.run_batch([STDDEV] + list(args), data, via=via, cwd=cwd)
+        return BUILD.run_batch([STDDEV] + list(args) + ["input.txt"], b"", cwd=cwd)
+    return BUILD.run_batch([STDDEV] + list(args), data, via=via, cwd=cwd)
 
 
 VIAS = ("pipe", "file", "operand")
@@ -77,7 +78,7 @@ class LongTokenTest(harness.InTemporaryDirectory):
 
     def test_a_long_numeral_has_the_value_it_denotes(self):
         for token in self.shapes():
-            expected = harness.result_line([float(self.C), harness.to_float(token)])
+            expected = BUILD.result_line([float(self.C), harness.to_float(token)])
             data = ("%d %s\n" % (self.C, token)).encode()
             for via in VIAS:
                 with self.subTest(token=token[:40], length=len(token), via=via):
@@ -90,23 +91,23 @@ class LongTokenTest(harness.InTemporaryDirectory):
             for via in VIAS:
                 with self.subTest(token=token[-10:], via=via):
                     r = stddev_on(("1 %s 3\n" % token).encode(), via, self.cwd)
-                    self.assertEqual(r.triple(), (0, harness.result_line([1.0, 3.0]), b""))
+                    self.assertEqual(r.triple(), (0, BUILD.result_line([1.0, 3.0]), b""))
 
     def test_a_long_token_costs_no_memory(self):
-        if harness.RUNNER:
+        if BUILD.runner:
             self.skipTest("peak memory is measured on the host's own executable")
         token = b"4503599627370496.5" + b"0" * (200 * MB) + b"1"
         # On a pipe, and mapped from a file: a token past the window of the
         # mapping is released behind as it is read.
         for args, via in (([], "pipe"), (["--max-memory", "1M"], "pipe"), ([], "file")):
             with self.subTest(args=args, via=via):
-                r = harness.run_batch([STDDEV] + args, b"%d " % self.C + token, via=via, peak_memory=True)
-                self.assertEqual(r.triple(), (0, harness.result_line([float(self.C), 4503599627370497.0]), b""))
+                r = BUILD.run_batch([STDDEV] + args, b"%d " % self.C + token, via=via, peak_memory=True)
+                self.assertEqual(r.triple(), (0, BUILD.result_line([float(self.C), 4503599627370497.0]), b""))
                 self.assertLess(r.peak_mib, 16)
 
     def test_an_endless_token_is_read_on_in_bounded_memory(self):
         # NUL bytes are one token that is no number: read on as cat would.
-        if harness.RUNNER or not os.path.exists("/dev/zero"):
+        if BUILD.runner or not os.path.exists("/dev/zero"):
             self.skipTest("needs /dev/zero and the host's own executable")
         for how in ("operand", "stdin"):
             with self.subTest(how=how), open("/dev/zero", "rb") as zero:
@@ -150,22 +151,22 @@ class EncodingTest(harness.InTemporaryDirectory):
                 for via in VIAS:
                     with self.subTest(text=text, order=order, via=via):
                         r = stddev_on(utf16(text, order), via, self.cwd)
-                        self.assertEqual(r.triple(), (0, harness.result_line(values), b""))
+                        self.assertEqual(r.triple(), (0, BUILD.result_line(values), b""))
 
     def test_an_odd_last_byte_spoils_the_last_token(self):
         for order in ("le", "be"):
             for via in VIAS:
                 with self.subTest(order=order, via=via):
                     r = stddev_on(utf16("1 3 5", order) + b"7", via, self.cwd)
-                    self.assertEqual(r.triple(), (0, harness.result_line([1, 3]), b""))
+                    self.assertEqual(r.triple(), (0, BUILD.result_line([1, 3]), b""))
                     r = stddev_on(utf16("1 3 5 ", order) + b"7", via, self.cwd)
-                    self.assertEqual(r.triple(), (0, harness.result_line([1, 3, 5]), b""))
+                    self.assertEqual(r.triple(), (0, BUILD.result_line([1, 3, 5]), b""))
 
     def test_without_a_mark_utf16_is_not_recognised(self):
         for via in VIAS:
             with self.subTest(via=via):
                 r = stddev_on("1 3\n".encode("utf-16-le"), via, self.cwd)
-                self.assertEqual(r.triple(), (0, harness.result_line([]), b""))
+                self.assertEqual(r.triple(), (0, BUILD.result_line([]), b""))
 
     def test_each_file_is_its_own_text(self):
         files = {
@@ -187,18 +188,18 @@ class EncodingTest(harness.InTemporaryDirectory):
         ]
         for names, values in cases:
             with self.subTest(names=names):
-                r = harness.run_batch([STDDEV] + names, utf16("1 3", "le"), cwd=self.cwd)
-                self.assertEqual(r.triple(), (0, harness.result_line(values), b""))
+                r = BUILD.run_batch([STDDEV] + names, utf16("1 3", "le"), cwd=self.cwd)
+                self.assertEqual(r.triple(), (0, BUILD.result_line(values), b""))
 
 
 class SlowPipeProgressTest(harness.InTemporaryDirectory):
     def test_progress_counts_the_values_read(self):
         # Standard error on a pseudo-terminal; a value every quarter second.
-        if harness.termios is None or harness.RUNNER:
+        if harness.termios is None or BUILD.runner:
             self.skipTest("needs a pseudo-terminal for standard error, and the host's own executable")
         master, slave = os.openpty()
         try:
-            proc = subprocess.Popen(harness.RUNNER + [STDDEV], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            proc = subprocess.Popen(BUILD.runner + [STDDEV], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                     stderr=slave)
         finally:
             os.close(slave)
@@ -223,10 +224,10 @@ class SlowPipeProgressTest(harness.InTemporaryDirectory):
         proc.stdin.close()
         out = proc.stdout.read()
         proc.stdout.close()
-        proc.wait(timeout=harness.TIMEOUT)
-        reader.join(timeout=harness.TIMEOUT)
+        proc.wait(timeout=BUILD.timeout)
+        reader.join(timeout=BUILD.timeout)
         os.close(master)
-        self.assertEqual((proc.returncode, out), (0, harness.result_line(list(range(1, 13)))))
+        self.assertEqual((proc.returncode, out), (0, BUILD.result_line(list(range(1, 13)))))
         counts = [int(part.split(b" values")[0].rsplit(b" ", 1)[-1])
                   for part in bytes(terminal).split(b"\r") if b" values" in part]
         self.assertTrue(counts, terminal)
@@ -236,13 +237,12 @@ class SlowPipeProgressTest(harness.InTemporaryDirectory):
 
 
 def main(argv):
-    global STDDEV
+    global STDDEV, BUILD
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True, help="path of the stddev executable")
     harness.add_build_options(parser)
     args, rest = parser.parse_known_args(argv[1:])
-    harness.configure(args)
-    harness.TIMEOUT = 60.0
+    BUILD = harness.Build.from_args(args, timeout=60.0)
     STDDEV = os.path.abspath(args.stddev)
     return harness.run_tests(argv[0], rest, [STDDEV])
 
