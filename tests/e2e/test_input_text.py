@@ -4,7 +4,7 @@ of any length in bounded memory and with the value they denote, UTF-16 and
 byte order marks on each input, and the progress line's count on a slow
 pipe.
 
-    python3 test_input_text.py --stddev PATH [--runner CMD] [--crlf]
+    python3 test_input_text.py --stddev PATH [--sanitized] [--runner CMD] [--crlf]
                                [unittest options and test names]
 """
 
@@ -20,6 +20,7 @@ import harness
 
 STDDEV = None
 BUILD = None  # the harness.Build the program runs in
+SANITIZED = False  # built with sanitizers: memory figures mean nothing
 MB = harness.MB
 # Past half the reader's block of 1 MiB a token is streamed, not held.
 LONG = 3 * MB // 2
@@ -94,8 +95,8 @@ class LongTokenTest(harness.InTemporaryDirectory):
                     self.assertEqual(r.triple(), (0, BUILD.result_line([1.0, 3.0]), b""))
 
     def test_a_long_token_costs_no_memory(self):
-        if BUILD.runner:
-            self.skipTest("peak memory is measured on the host's own executable")
+        if BUILD.runner or SANITIZED:
+            self.skipTest("peak memory is measured on the host's own executable, unsanitized")
         token = b"4503599627370496.5" + b"0" * (200 * MB) + b"1"
         # On a pipe, and mapped from a file: a token past the window of the
         # mapping is released behind as it is read.
@@ -107,8 +108,8 @@ class LongTokenTest(harness.InTemporaryDirectory):
 
     def test_an_endless_token_is_read_on_in_bounded_memory(self):
         # NUL bytes are one token that is no number: read on as cat would.
-        if BUILD.runner or not os.path.exists("/dev/zero"):
-            self.skipTest("needs /dev/zero and the host's own executable")
+        if BUILD.runner or SANITIZED or not os.path.exists("/dev/zero"):
+            self.skipTest("needs /dev/zero and the host's own executable, unsanitized")
         for how in ("operand", "stdin"):
             with self.subTest(how=how), open("/dev/zero", "rb") as zero:
                 args = [STDDEV, "/dev/zero"] if how == "operand" else [STDDEV]
@@ -237,13 +238,15 @@ class SlowPipeProgressTest(harness.InTemporaryDirectory):
 
 
 def main(argv):
-    global STDDEV, BUILD
+    global STDDEV, BUILD, SANITIZED
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True, help="path of the stddev executable")
+    parser.add_argument("--sanitized", action="store_true", help="built with sanitizers")
     harness.add_build_options(parser)
     args, rest = parser.parse_known_args(argv[1:])
     BUILD = harness.Build.from_args(args, timeout=60.0)
     STDDEV = os.path.abspath(args.stddev)
+    SANITIZED = args.sanitized
     return harness.run_tests(argv[0], rest, [STDDEV])
 
 
