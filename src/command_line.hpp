@@ -38,6 +38,7 @@ struct run_options {
     std::vector<std::string> files;          // FILE operands in order, "-" for standard input
     std::optional<std::uint64_t> max_memory;  // --max-memory, in bytes
     bool progress = true;                    // false with --no-progress
+    bool exact = false;                      // --exact
 };
 
 // stddev's command line, args[1..]: options and FILE operands in any order,
@@ -45,7 +46,7 @@ struct run_options {
 // --help, --version (the first of them acts as in handle_command_line,
 // once the whole line has been checked, and nothing is given),
 // --max-memory SIZE or --max-memory=SIZE (digits and an optional suffix K,
-// M or G for KiB, MiB, GiB), --no-progress.
+// M or G for KiB, MiB, GiB), --no-progress, --exact.
 // Throws usage_error "unexpected argument 'X'" for an unknown option,
 // "option '--max-memory' needs a SIZE" when it ends the line, "invalid size
 // 'X'" for a size that does not read; io_error as handle_command_line.
