@@ -14,17 +14,22 @@ import argparse
 import math
 import os
 import random
+import subprocess
 import sys
 import unittest
 
 import harness
 
 STDDEV = None   # path of the executable under test
+BUILD = None    # the harness.Build it runs in
 NO_PTY = False  # skip the pseudo-terminal session
 
 TOO_FEW = harness.TOO_FEW
 PROMPT = "> "
-nl = harness.nl
+
+
+def nl(data):
+    return BUILD.nl(data)
 
 
 def lines(values):
@@ -101,14 +106,14 @@ class ExactTest(harness.InTemporaryDirectory):
                               + "\n"), b"")
             for via in ("pipe", "file"):
                 with self.subTest(what, via=via):
-                    run = harness.run_batch([STDDEV, "--exact"], text, via=via)
+                    run = BUILD.run_batch([STDDEV, "--exact"], text, via=via)
                     self.assertEqual(run.triple(), expected)
             with self.subTest(what, via="operand"):
                 path = os.path.join(self.cwd, "values.txt")
                 with open(path, "w") as f:
                     f.write(text)
-                run = harness.run_batch([STDDEV, "--exact", path],
-                                        stdin=harness.subprocess.DEVNULL)
+                run = BUILD.run_batch([STDDEV, "--exact", path],
+                                        stdin=subprocess.DEVNULL)
                 self.assertEqual(run.triple(), expected)
 
     def test_table(self):
@@ -125,15 +130,15 @@ class ExactTest(harness.InTemporaryDirectory):
         ]
         for what, line in rows:
             with self.subTest(what):
-                run = harness.run_batch([STDDEV, "--exact"], texts[what])
+                run = BUILD.run_batch([STDDEV, "--exact"], texts[what])
                 self.assertEqual((run.status, run.stderr), (0, b""))
                 self.assertRegex(run.stdout.decode(),
-                                 "^%s%s$" % (line, harness.LINE_END.decode()))
+                                 "^%s%s$" % (line, BUILD.line_end.decode()))
 
     def test_default_unchanged(self):
         # Without the option the first row keeps the default's digits.
         text = offset_integers()
-        run = harness.run_batch([STDDEV], text)
+        run = BUILD.run_batch([STDDEV], text)
         self.assertEqual(harness.result_text(values_of(text)), "5.521083")
         self.assertEqual(run.triple(), (0, nl("5.521083\n"), b""))
 
@@ -156,14 +161,14 @@ class ExactTest(harness.InTemporaryDirectory):
             if "x" not in line:
                 expected += harness.exact_result_text(values_of(line)) + "\n"
         expected += PROMPT
-        run = harness.run_terminal([STDDEV, "--exact"],
+        run = BUILD.run_terminal([STDDEV, "--exact"],
                                    "".join(l + "\n" for l in session)
                                    + "exit\n")
         self.assertEqual(run.triple(), (0, nl(expected), b""))
 
 
 def main(argv):
-    global STDDEV, NO_PTY
+    global STDDEV, NO_PTY, BUILD
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True,
                         help="path of the stddev executable")
@@ -172,7 +177,7 @@ def main(argv):
                         help="skip the pseudo-terminal session")
     args, rest = parser.parse_known_args(argv[1:])
     STDDEV = os.path.abspath(args.stddev)
-    harness.configure(args)
+    BUILD = harness.Build.from_args(args)
     NO_PTY = args.no_pty
     return harness.run_tests(argv[0], rest, (STDDEV,))
 
