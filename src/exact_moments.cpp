@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <iterator>
 
 namespace stddev {
 
@@ -12,53 +13,49 @@ namespace {
 
 using integer = exact_moments::integer;
 
-constexpr std::size_t exponent_fields = 2048;
-// The exponent field of infinities and NaNs; their bin only tells that
+// One bin for each sign and exponent field: the top 12 bits of a double.
+constexpr std::size_t bin_count = 4096;
+constexpr std::size_t negative_bins = 2048;
+// The exponent field of infinities and NaNs; their bins only tell that
 // there was one.
-constexpr unsigned nonfinite_field = 2047;
-constexpr std::uint64_t fraction_mask = (std::uint64_t{1} << 52) - 1;
+constexpr std::size_t nonfinite_field = 2047;
+constexpr std::uint64_t implicit_bit = std::uint64_t{1} << 52;
+constexpr std::uint64_t fraction_mask = implicit_bit - 1;
 // A squared significand is below 2^106, so a bin of squares holds 2^22 of
 // them below 2^128.
 constexpr std::uint64_t fold_period = std::uint64_t{1} << 22;
 
-__extension__ typedef __int128 int128;
 __extension__ typedef unsigned __int128 uint128;
 
 integer to_integer(uint128 v) {
-    integer r = static_cast<std::uint64_t>(v >> 64);
-    r <<= 64;
-    r |= static_cast<std::uint64_t>(v);
+    const std::uint64_t halves[2] = {static_cast<std::uint64_t>(v >> 64), static_cast<std::uint64_t>(v)};
+    integer r;
+    import_bits(r, std::begin(halves), std::end(halves));
     return r;
 }
 
-integer to_integer(int128 v) {
-    // |v| < 2^75: the negation cannot overflow.
-    return v < 0 ? integer(-to_integer(static_cast<uint128>(-v))) : to_integer(static_cast<uint128>(v));
-}
-
-// The value of a significand in the bin of `field` is significand * 2^(e - 1075)
-// with e = max(field, 1): in units of 2^-1074 the significand shifted left
-// by e - 1.
-unsigned unit_shift(unsigned field) { return field == 0 ? 0 : field - 1; }
-
 }  // namespace
 
-exact_moments::exact_moments() : bins_(exponent_fields) {}
+exact_moments::exact_moments() : bins_(bin_count) {}
 
 void exact_moments::add(std::span<const double> chunk) {
     bin* const bins = bins_.data();
     while (!chunk.empty()) {
         const std::size_t room = static_cast<std::size_t>(fold_period - in_bins_);
         const std::size_t k = std::min(chunk.size(), room);
+        // Unrolled: the loop's own count and branch would be a sixth of it.
+#pragma GCC unroll 4
         for (double v : chunk.first(k)) {
             const auto bits = std::bit_cast<std::uint64_t>(v);
-            const auto field = static_cast<unsigned>(bits >> 52) & 0x7ff;
+            // The sign and the exponent field pick the bin, so that the bin
+            // adds magnitudes only.
+            const auto index = static_cast<std::size_t>(bits >> 52);
             // The significand as an integer: the implicit leading bit is
             // there for every field but 0 (zeros and subnormals).
-            const std::uint64_t m = (bits & fraction_mask) | (std::uint64_t{field != 0} << 52);
-            const std::uint64_t negative = 0 - (bits >> 63);  // all ones or zero
-            bins[field].sum += static_cast<std::int64_t>((m ^ negative) - negative);
-            bins[field].squares += static_cast<uint128>(m) * m;
+            std::uint64_t m = bits & fraction_mask;
+            if ((index & 0x7ff) != 0) [[likely]] m |= implicit_bit;
+            bins[index].sum += m;
+            bins[index].squares += static_cast<uint128>(m) * m;
         }
         count_ += k;
         in_bins_ += k;
@@ -76,38 +73,54 @@ void exact_moments::clear() {
     nonfinite_ = false;
 }
 
-void exact_moments::fold() {
-    for (unsigned field = 0; field < nonfinite_field; ++field) {
-        bin& b = bins_[field];
+void exact_moments::tally(integer& sum, integer& squares, bool& nonfinite) const {
+    for (std::size_t index = 0; index < bin_count; ++index) {
+        const bin& b = bins_[index];
         // No squares means every significand was zero.
         if (b.squares == 0) continue;
-        const unsigned shift = unit_shift(field);
-        sum_ += to_integer(b.sum) << shift;
-        squares_ += to_integer(b.squares) << (2 * shift);
-        b = bin{};
+        const std::size_t field = index % negative_bins;
+        if (field == nonfinite_field) {
+            nonfinite = true;
+            continue;
+        }
+        // A significand in the bin of `field` stands for significand
+        // * 2^(e - 1075) with e = max(field, 1): in units of 2^-1074 it is
+        // shifted left by e - 1, its square by twice that.
+        const auto shift = static_cast<unsigned>(field == 0 ? 0 : field - 1);
+        if (index < negative_bins) {
+            sum += to_integer(b.sum) << shift;
+        } else {
+            sum -= to_integer(b.sum) << shift;
+        }
+        squares += to_integer(b.squares) << (2 * shift);
     }
-    // An infinity's or a NaN's significand is at least 2^52.
-    if (bins_[nonfinite_field].squares != 0) nonfinite_ = true;
-    bins_[nonfinite_field] = bin{};
+}
+
+void exact_moments::fold() {
+    tally(sum_, squares_, nonfinite_);
+    std::fill(bins_.begin(), bins_.end(), bin{});
     in_bins_ = 0;
 }
 
-bool exact_moments::nonfinite() const { return nonfinite_ || bins_[nonfinite_field].squares != 0; }
+bool exact_moments::nonfinite() const {
+    integer sum = 0, squares = 0;
+    bool nonfinite = nonfinite_;
+    tally(sum, squares, nonfinite);
+    return nonfinite;
+}
 
 exact_moments::integer exact_moments::sum() const {
-    integer total = sum_;
-    for (unsigned field = 0; field < nonfinite_field; ++field) {
-        if (bins_[field].sum != 0) total += to_integer(bins_[field].sum) << unit_shift(field);
-    }
-    return total;
+    integer sum = sum_, squares = 0;
+    bool nonfinite = false;
+    tally(sum, squares, nonfinite);
+    return sum;
 }
 
 exact_moments::integer exact_moments::sum_of_squares() const {
-    integer total = squares_;
-    for (unsigned field = 0; field < nonfinite_field; ++field) {
-        if (bins_[field].squares != 0) total += to_integer(bins_[field].squares) << (2 * unit_shift(field));
-    }
-    return total;
+    integer sum = 0, squares = squares_;
+    bool nonfinite = false;
+    tally(sum, squares, nonfinite);
+    return squares;
 }
 
 std::string exact_stddev(const exact_moments& moments) {

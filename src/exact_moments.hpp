@@ -3,12 +3,12 @@
 // no rounding before its six decimals.
 //
 // Every finite double is an integer multiple of 2^-1074, and its square one
-// of 2^-2148, so both sums are integers in those units. Values are added
-// into one bin per exponent: the bin of a value's 11-bit exponent field
-// holds the sum of the signed 53-bit significands and of their 106-bit
-// squares in 128-bit integers, a few integer instructions a value with no
-// carry to propagate. Every 2^22 values, before a bin of squares could
-// overflow, the bins are shifted into place and added to two big integers.
+// of 2^-2148, so both sums are integers in those units. A value is added
+// to the bin of its sign and 11-bit exponent field, which holds the sum of
+// the 53-bit significands and of their 106-bit squares in 128-bit
+// integers: a few integer instructions a value, no carry to propagate.
+// Every 2^22 values, before a bin of squares could overflow, the bins are
+// shifted into place and added to two big integers.
 #pragma once
 
 #include <boost/multiprecision/cpp_int.hpp>
@@ -47,15 +47,17 @@ public:
     integer sum_of_squares() const;
 
 private:
-    __extension__ typedef __int128 int128;
     __extension__ typedef unsigned __int128 uint128;
     struct bin {
-        int128 sum = 0;        // of the signed significands
+        uint128 sum = 0;       // of the significands
         uint128 squares = 0;   // of their squares
     };
+    // Adds the bins, each shifted to its place, to the three.
+    void tally(integer& sum, integer& squares, bool& nonfinite) const;
+    // Moves the bins into the totals.
     void fold();
 
-    std::vector<bin> bins_;          // one for each exponent field, 0 to 2047
+    std::vector<bin> bins_;          // by sign and exponent field, the top 12 bits
     std::uint64_t count_ = 0;
     std::uint64_t in_bins_ = 0;      // values added since the last fold
     integer sum_;                    // of the values folded, units of 2^-1074
