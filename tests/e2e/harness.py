@@ -121,9 +121,14 @@ def exact_result_text(values):
         return "nan"
     xs = [fractions.Fraction(x) for x in values]
     mean = sum(xs) / n
-    variance = sum((x - mean) ** 2 for x in xs) / (n - 1)
+    return root_text(sum((x - mean) ** 2 for x in xs) / (n - 1))
+
+
+def root_text(square):
+    """The square root of the Fraction `square` rounded once to six
+    decimals, an exact tie to the even digit."""
     # The root in millionths: r <= root < r + 1, then to the nearer end.
-    millionths = variance * 10 ** 12
+    millionths = square * 10 ** 12
     r = math.isqrt(millionths.numerator // millionths.denominator)
     middle = fractions.Fraction(2 * r + 1, 2) ** 2
     if millionths > middle or (millionths == middle and r % 2 == 1):

@@ -7,10 +7,12 @@ compared byte for byte with an independent model: the doubles read, in
 rational arithmetic, rounded once (harness.exact_result_text).
 
     python3 test_exact.py --stddev PATH [--runner CMD] [--crlf] [--wine-log FILE]
-                          [--no-pty] [unittest options and test names]
+                          [--no-pty] [--sanitized]
+                          [unittest options and test names]
 """
 
 import argparse
+import fractions
 import math
 import os
 import random
@@ -23,6 +25,7 @@ import harness
 STDDEV = None   # path of the executable under test
 BUILD = None    # the harness.Build it runs in
 NO_PTY = False  # skip the pseudo-terminal session
+SANITIZED = False  # the build has sanitizers: peak memory says nothing
 
 TOO_FEW = harness.TOO_FEW
 PROMPT = "> "
@@ -142,6 +145,18 @@ class ExactTest(harness.InTemporaryDirectory):
         self.assertEqual(harness.result_text(values_of(text)), "5.521083")
         self.assertEqual(run.triple(), (0, nl("5.521083\n"), b""))
 
+    def test_memory_stays_small(self):
+        # Past 2^22 values, where the program's sums take a new form; the
+        # list of the default would need 32 MiB.
+        n = 2 ** 22 + 1000
+        run = BUILD.run_batch([STDDEV, "--exact"], b"1 3\n" * (n // 2),
+                              peak_memory=True)
+        # Mean 2, every squared deviation 1.
+        expected = harness.root_text(fractions.Fraction(n, n - 1))
+        self.assertEqual(run.triple(), (0, nl(expected + "\n"), b""))
+        if not SANITIZED:  # shadow memory is not the program's
+            self.assertLess(run.peak_mib, 16)
+
     def test_interactive(self):
         if NO_PTY:
             self.skipTest("--no-pty")
@@ -168,17 +183,20 @@ class ExactTest(harness.InTemporaryDirectory):
 
 
 def main(argv):
-    global STDDEV, NO_PTY, BUILD
+    global STDDEV, NO_PTY, BUILD, SANITIZED
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True,
                         help="path of the stddev executable")
     harness.add_build_options(parser)
     parser.add_argument("--no-pty", action="store_true",
                         help="skip the pseudo-terminal session")
+    parser.add_argument("--sanitized", action="store_true",
+                        help="the build has sanitizers: no memory bound")
     args, rest = parser.parse_known_args(argv[1:])
     STDDEV = os.path.abspath(args.stddev)
     BUILD = harness.Build.from_args(args)
     NO_PTY = args.no_pty
+    SANITIZED = args.sanitized
     return harness.run_tests(argv[0], rest, (STDDEV,))
 
 
