@@ -79,11 +79,12 @@ TEST(ExactMoments, SumsAreExactOverTheWholeRangeOfDoubles) {
 }
 
 // Past 2^22 values the bins are folded into the totals: 5 million of the
-// largest significand, whose squares would overflow a bin long before.
+// largest significand, nearly all of one sign, whose squares would overflow
+// a bin before the end.
 TEST(ExactMoments, SumsStayExactPastTheFold) {
     const double big = std::nextafter(2.0, 0.0);  // (2^53 - 1) 2^-52
     std::vector<double> values(5'000'000, big);
-    for (std::size_t i = 0; i < values.size(); i += 3) values[i] = -big;
+    for (std::size_t i = 0; i < values.size(); i += 100) values[i] = -big;
     exact_moments moments;
     // In uneven pieces, so that a fold falls inside one.
     std::span<const double> rest(values);
@@ -93,7 +94,7 @@ TEST(ExactMoments, SumsStayExactPastTheFold) {
         rest = rest.subspan(k);
     }
     const integer u = in_units(big);
-    const auto negatives = static_cast<std::int64_t>((values.size() + 2) / 3);
+    const auto negatives = static_cast<std::int64_t>((values.size() + 99) / 100);
     EXPECT_EQ(moments.count(), values.size());
     EXPECT_EQ(moments.sum(), u * (static_cast<std::int64_t>(values.size()) - 2 * negatives));
     EXPECT_EQ(moments.sum_of_squares(), u * u * static_cast<std::int64_t>(values.size()));
