@@ -2,6 +2,7 @@
 // the files named on the command line.
 #include "driver.hpp"
 
+#include "exact_moments.hpp"
 #include "failure_report.hpp"
 #include "line_editor.hpp"
 #include "line_reader.hpp"
@@ -42,9 +43,17 @@ std::string result_text(const value_chunks& data, std::uint64_t n) {
     return stddev(data, ml::Number(n));
 }
 
+// The line --exact prints for the values added to `moments`.
+std::string exact_result_text(const exact_moments& moments) {
+    if (moments.count() < 2) return too_few_message;
+    return exact_stddev(moments);
+}
+
 bool is_exit(std::string_view line) { return tokens::equals_ignoring_case(tokens::strip(line), "exit"); }
 
-void run_interactive() {
+void run_interactive(const run_options& options) {
+    std::optional<exact_moments> exact;
+    if (options.exact) exact.emplace();
     // With both streams on the terminal the prompt goes to standard error,
     // so redirected output holds only results; otherwise it goes with them.
     const bool both_terminals = platform::stdout_is_terminal();
@@ -80,7 +89,13 @@ void run_interactive() {
         if (!all_numbers) continue;
         std::string text;
         try {
-            text = result_text(data, data.size());
+            if (exact) {
+                exact->clear();
+                exact->add(data);
+                text = exact_result_text(*exact);
+            } else {
+                text = result_text(data, data.size());
+            }
         } catch (const ml::error& e) {
             report_failure(program_name, e.what());
             continue;
@@ -98,6 +113,10 @@ std::uint64_t default_memory_budget() {
 }
 
 void run_batch(const run_options& options) {
+    // With --exact the values go into exact sums a block at a time, and
+    // the list stays empty.
+    std::optional<exact_moments> exact;
+    if (options.exact) exact.emplace();
     value_store data(options.max_memory.value_or(default_memory_budget()), platform::temporary_directory());
     tokens::block_source source = platform::read_stdin;
     std::optional<std::uint64_t> total;
@@ -111,14 +130,20 @@ void run_batch(const run_options& options) {
     }
     // A regular file of N bytes holds at most N / 2 + 1 numbers. Reserving
     // that much address space commits only the pages the values touch.
-    if (total && *total > 0) data.reserve(*total / 2 + 1);
+    if (total && *total > 0 && !exact) data.reserve(*total / 2 + 1);
     // Declared before the reader, so that an error from reading or from
     // the computation finds the line erased.
     progress status(options.progress && platform::stderr_is_terminal(), total);
     {
-        auto read_into = [&data](tokens::token_reader reader) {
-            while (std::size_t n = reader.next_numbers(data.spare(4096))) data.commit(n);
+        std::vector<double> block(exact ? 4096 : 0);
+        auto read_into = [&](tokens::token_reader reader) {
+            if (exact) {
+                while (std::size_t n = reader.next_numbers(block)) exact->add(std::span(block).first(n));
+            } else {
+                while (std::size_t n = reader.next_numbers(data.spare(4096))) data.commit(n);
+            }
         };
+        auto count = [&] { return exact ? exact->count() : data.size(); };
         std::uint64_t bytes = 0;
         // Standard input that is a regular file is scanned where it lies,
         // mapped; anything else, or a file the system will not map, in
@@ -128,18 +153,18 @@ void run_batch(const run_options& options) {
         if (file && file->mapped()) {
             read_into(tokens::token_reader(file->bytes(), [&](std::size_t n) {
                 file->release(n);
-                status.update(n, data.size());
+                status.update(n, count());
             }));
         } else {
             read_into(tokens::token_reader([&](char* buf, std::size_t cap) {
                 const std::size_t n = source(buf, cap);
                 bytes += n;
-                status.update(bytes, data.size());
+                status.update(bytes, count());
                 return n;
             }));
         }
     }
-    const std::string text = result_text(data.chunks(), data.size());
+    const std::string text = exact ? exact_result_text(*exact) : result_text(data.chunks(), data.size());
     status.erase();
     print_line(platform::stream::out, text);
 }
@@ -150,7 +175,7 @@ void main() { main(run_options{}); }
 
 void main(const run_options& options) {
     if (options.files.empty() && platform::stdin_is_terminal()) {
-        run_interactive();
+        run_interactive(options);
     } else {
         run_batch(options);
     }
