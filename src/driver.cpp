@@ -104,20 +104,14 @@ void run_interactive(const run_options& options) {
     }
 }
 
-// The default memory budget for the values: a quarter of the memory, so
-// that the machine stays usable while a big input is read (1 GiB when the
-// memory is unknown).
-std::uint64_t default_memory_budget() {
-    const std::uint64_t memory = platform::physical_memory();
-    return memory > 0 ? memory / 4 : std::uint64_t{1} << 30;
-}
-
 void run_batch(const run_options& options) {
     // With --exact the values go into exact sums a block at a time, and
     // the list stays empty.
     std::optional<exact_moments> exact;
     if (options.exact) exact.emplace();
-    value_store data(options.max_memory.value_or(default_memory_budget()), platform::temporary_directory());
+    const std::uint64_t budget = options.max_memory.value_or(
+        default_memory_budget(platform::physical_memory(), platform::memory_limit_of_group()));
+    value_store data(budget, platform::temporary_directory());
     tokens::block_source source = platform::read_stdin;
     std::optional<std::uint64_t> total;
     std::optional<pooled_input> files;
