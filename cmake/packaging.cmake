@@ -92,7 +92,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Checks before cpack makes a .deb (cmake/cpack_project_config.cmake).
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project_config.cmake)
 
-# The programs. Each description's first line is its package's summary.
+# The programs. Each description's first line is its package's summary
+# (no ";" in them: a CMake list would lose it).
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME stddev)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
@@ -101,7 +102,7 @@ set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
     "from standard input, and prints their sample standard deviation\n"
     "(divisor n - 1) with six decimals. Given files, or fed from a file or a\n"
     "pipe, it pools every number of the input and prints one line, in bounded\n"
-    "memory however big the input; at a terminal it prompts and answers line\n"
+    "memory however big the input. At a terminal it prompts and answers line\n"
     "by line. Every arithmetic step is a call of its small library math_lib,\n"
     "one IEEE double operation in a fixed order.\n"
     "stddev-testdata writes three files of random test values.")
