@@ -10,7 +10,6 @@ import argparse
 import contextlib
 import os
 import random
-import shlex
 import subprocess
 import sys
 import tempfile
@@ -21,9 +20,7 @@ import unittest
 import harness
 
 STDDEV = None
-RUNNER = []
-LINE_END = b"\n"
-TIMEOUT = 60.0
+BUILD = None  # the harness.Build the program runs in
 TOO_FEW = b"At least 2 numbers are required to calculate the standard deviation."
 IS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
 
@@ -31,12 +28,12 @@ IS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
 def run(args, stdin=subprocess.DEVNULL, env=None, cwd=None, stderr=subprocess.PIPE):
     full_env = dict(os.environ)
     full_env.update(env or {})
-    return subprocess.run(RUNNER + [STDDEV] + args, stdin=stdin, stdout=subprocess.PIPE, stderr=stderr,
-                          env=full_env, cwd=cwd, timeout=TIMEOUT)
+    return subprocess.run(BUILD.runner + [STDDEV] + args, stdin=stdin, stdout=subprocess.PIPE, stderr=stderr,
+                          env=full_env, cwd=cwd, timeout=BUILD.timeout)
 
 
 def line(text):
-    return (text.encode() if isinstance(text, str) else text) + LINE_END
+    return (text.encode() if isinstance(text, str) else text) + BUILD.line_end
 
 
 def write(path, data):
@@ -95,8 +92,8 @@ class FilesTest(Case):
     def test_dash_is_standard_input_and_double_dash_ends_options(self):
         write(self.path("-x"), b"1\n")
         write(self.path("two"), b"2\n")
-        proc = subprocess.run(RUNNER + [STDDEV, "--", "-x", "-", "two"], cwd=self.dir, input=b"4 x\n",
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
+        proc = subprocess.run(BUILD.runner + [STDDEV, "--", "-x", "-", "two"], cwd=self.dir, input=b"4 x\n",
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=BUILD.timeout)
         self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, line("1.527525"), b""))
 
     def test_inputs_that_cannot_be_read(self):
@@ -107,7 +104,7 @@ class FilesTest(Case):
             ([missing, good], "cannot open %s: No such file or directory" % missing),
             ([good, self.dir], "cannot open %s: Is a directory" % self.dir),
         ]
-        if os.path.exists("/proc/self/mem") and not RUNNER:
+        if os.path.exists("/proc/self/mem") and not BUILD.runner:
             # Opens, but reading at offset 0 fails.
             cases.append(([good, "/proc/self/mem"], "cannot read /proc/self/mem: Input/output error"))
         for args, message in cases:
@@ -210,7 +207,7 @@ class ProgressTest(Case):
     def run_on_terminal(self, args, feed_seconds=1.6):
         master, slave = os.openpty()
         try:
-            proc = subprocess.Popen(RUNNER + [STDDEV] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            proc = subprocess.Popen(BUILD.runner + [STDDEV] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                     stderr=slave, cwd=self.dir)
         finally:
             os.close(slave)
@@ -236,8 +233,8 @@ class ProgressTest(Case):
         proc.stdin.close()
         out = proc.stdout.read()
         proc.stdout.close()
-        proc.wait(timeout=TIMEOUT)
-        reader.join(timeout=TIMEOUT)
+        proc.wait(timeout=BUILD.timeout)
+        reader.join(timeout=BUILD.timeout)
         os.close(master)
         return proc.returncode, out, bytes(terminal)
 
@@ -274,28 +271,27 @@ class ProgressTest(Case):
             with self.subTest(args=args, seconds=seconds):
                 code, out, terminal = self.run_on_terminal(args, seconds)
                 self.assertEqual((code, terminal), (0, b""))
-                self.assertTrue(out.endswith(LINE_END))
+                self.assertTrue(out.endswith(BUILD.line_end))
 
     def test_never_on_a_pipe(self):
-        proc = subprocess.Popen(RUNNER + [STDDEV], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        proc = subprocess.Popen(BUILD.runner + [STDDEV], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
         for i in range(12):
             proc.stdin.write(b"%d\n" % i)
             proc.stdin.flush()
             time.sleep(0.12)
-        out, err = proc.communicate(timeout=TIMEOUT)
+        out, err = proc.communicate(timeout=BUILD.timeout)
         self.assertEqual((proc.returncode, out, err), (0, line("3.605551"), b""))
 
 
 def main(argv):
-    global STDDEV, RUNNER, LINE_END
+    global STDDEV, BUILD
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True, help="path of the stddev executable")
     harness.add_build_options(parser)
     args, rest = parser.parse_known_args(argv[1:])
     STDDEV = os.path.abspath(args.stddev)
-    RUNNER = shlex.split(args.runner)
-    LINE_END = b"\r\n" if args.crlf else b"\n"
+    BUILD = harness.Build.from_args(args, timeout=60.0)
     return harness.run_tests(argv[0], rest, [STDDEV])
 
 
