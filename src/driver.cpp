@@ -1,18 +1,20 @@
 // The driver: interactive mode at a terminal, batch mode otherwise or over
 // the files named on the command line.
-#include "stddev.hpp"
+#include "driver.hpp"
 
-#include "command_line.hpp"
-#include "environment.hpp"
+#include "failure_report.hpp"
 #include "line_editor.hpp"
 #include "line_reader.hpp"
-#include "mapped_stdin.hpp"
 #include "number_grammar.hpp"
-#include "platform.hpp"
-#include "program_error.hpp"
+#include "platform/environment.hpp"
+#include "platform/mapped_stdin.hpp"
+#include "platform/standard_streams.hpp"
+#include "platform/temporary_file.hpp"
 #include "pooled_input.hpp"
+#include "program_error.hpp"
+#include "program_name.hpp"
 #include "progress.hpp"
-#include "temporary_file.hpp"
+#include "stddev.hpp"
 #include "token_reader.hpp"
 #include "value_store.hpp"
 
@@ -101,7 +103,7 @@ void run_batch(const run_options& options) {
     std::optional<std::uint64_t> total;
     std::optional<pooled_input> files;
     if (options.files.empty()) {
-        if (std::uint64_t size = platform::stdin_file_size(); size > 0) total = size;
+        if (std::optional<std::uint64_t> size = platform::stdin_file_size(); size && *size > 0) total = size;
     } else {
         files.emplace(options.files);
         total = files->total_bytes();
@@ -122,7 +124,7 @@ void run_batch(const run_options& options) {
         // mapped; anything else, or a file the system will not map, in
         // blocks read.
         std::optional<platform::mapped_stdin> file;
-        if (!files) file.emplace();
+        if (!files) file.emplace(program_name);
         if (file && file->mapped()) {
             read_into(tokens::token_reader(file->bytes(), [&](std::size_t n) {
                 file->release(n);

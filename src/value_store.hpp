@@ -1,8 +1,8 @@
 // The values of a batch run in bounded memory.
 #pragma once
 
-#include "stddev.hpp"
-#include "temporary_file.hpp"
+#include "platform/temporary_file.hpp"
+#include "value_chunks.hpp"
 #include "value_list.hpp"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 // The POSIX platform layer where the system really interrupts it: a signal
 // whose handler is installed without SA_RESTART ends a blocked read or
 // write with EINTR (or a short count), and the layer must carry on.
-#include "mapped_stdin.hpp"
-#include "platform.hpp"
+#include "platform/mapped_stdin.hpp"
+#include "platform/standard_streams.hpp"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +145,7 @@ TEST(MappedStdin, AFileThatShrinksWhileReadIsAReadError) {
     EXPECT_EXIT(
         {
             ::dup2(fd, STDIN_FILENO);
-            platform::mapped_stdin file;
+            platform::mapped_stdin file("stddev");
             if (!file.mapped()) std::_Exit(3);
             if (::ftruncate(fd, 0) != 0) std::_Exit(4);
             volatile char last = file.bytes().back();

@@ -1,6 +1,5 @@
 // What the program learns about its surroundings beyond its standard
-// streams: its arguments, whether standard error is a terminal, and the
-// memory of the machine.
+// streams: its arguments and the memory of the machine.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +12,6 @@ namespace stddev::platform {
 // wide command line, so any Unicode file name survives; elsewhere they are
 // argv as it stands.
 std::vector<std::string> arguments(int argc, const char* const* argv);
-
-bool stderr_is_terminal();
 
 // The memory this process may use at most, in bytes: the physical memory,
 // or a smaller limit the system sets for the process's group (a container's

@@ -1,6 +1,6 @@
-#include "input_file.hpp"
+#include "platform/input_file.hpp"
 
-#include "platform.hpp"
+#include "platform/standard_streams.hpp"
 #include "program_error.hpp"
 
 #include <cerrno>
@@ -11,23 +11,19 @@
 
 namespace stddev::platform {
 
-namespace {
-constexpr std::string_view standard_input = "-";
-}
-
 input_file::input_file(const std::string& name) : name_(name) {
-    if (name == standard_input) return;
+    if (name == standard_input_name) return;
     int fd;
     do {
         fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw_io_error(("cannot open " + name).c_str(), errno);
+    if (fd < 0) throw_io_error("cannot open " + name, errno);
     // A directory opens for reading here; refuse it now rather than at
     // the first read.
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
-        throw_io_error(("cannot open " + name).c_str(), EISDIR);
+        throw_io_error("cannot open " + name, EISDIR);
     }
     handle_ = fd;
 }
@@ -41,14 +37,14 @@ std::size_t input_file::read(char* buf, std::size_t cap) {
     for (;;) {
         ssize_t n = ::read(static_cast<int>(handle_), buf, cap);
         if (n >= 0) return static_cast<std::size_t>(n);
-        if (errno != EINTR) throw_io_error(("cannot read " + name_).c_str(), errno);
+        if (errno != EINTR) throw_io_error("cannot read " + name_, errno);
     }
 }
 
 std::optional<std::uint64_t> regular_file_size(const std::string& name) {
+    if (name == standard_input_name) return stdin_file_size();
     struct stat st {};
-    int r = name == standard_input ? ::fstat(STDIN_FILENO, &st) : ::stat(name.c_str(), &st);
-    if (r != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
+    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }
 

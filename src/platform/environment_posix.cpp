@@ -1,4 +1,4 @@
-#include "environment.hpp"
+#include "platform/environment.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -8,8 +8,6 @@
 namespace stddev::platform {
 
 std::vector<std::string> arguments(int argc, const char* const* argv) { return {argv, argv + argc}; }
-
-bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 std::uint64_t physical_memory() {
     long pages = ::sysconf(_SC_PHYS_PAGES);

@@ -1,6 +1,4 @@
-#include "mapped_stdin.hpp"
-
-#include "stddev.hpp"
+#include "platform/mapped_stdin.hpp"
 
 #include <csignal>
 #include <cstdio>
@@ -26,9 +24,9 @@ extern "C" void on_bus_error(int) {
     ::_exit(1);
 }
 
-bool catch_bus_errors(struct sigaction& previous) {
+bool catch_bus_errors(const char* program, struct sigaction& previous) {
     const int n = std::snprintf(bus_error_message, sizeof bus_error_message,
-                                "%s: read error: standard input shrank while it was read\n", program_name);
+                                "%s: read error: standard input shrank while it was read\n", program);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof bus_error_message) return false;
     bus_error_length = static_cast<std::size_t>(n);
     struct sigaction action {};
@@ -39,14 +37,14 @@ bool catch_bus_errors(struct sigaction& previous) {
 
 }  // namespace
 
-mapped_stdin::mapped_stdin() {
+mapped_stdin::mapped_stdin(const char* program) {
     struct stat st {};
     if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return;
     const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
     if (at < 0 || at >= st.st_size) return;
     const long page = ::sysconf(_SC_PAGESIZE);
     if (page <= 0) return;
-    if (!catch_bus_errors(previous_bus_action)) return;
+    if (!catch_bus_errors(program, previous_bus_action)) return;
     const off_t start = at - at % page;
     const auto size = static_cast<std::size_t>(st.st_size - start);
     void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, STDIN_FILENO, start);

@@ -5,8 +5,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace stddev::platform {
+
+// The name that stands for standard input among the files.
+inline constexpr std::string_view standard_input_name = "-";
 
 // One input: a file by its name, or standard input for "-".
 class input_file {

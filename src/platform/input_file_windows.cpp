@@ -1,39 +1,32 @@
-#include "input_file.hpp"
+#include "platform/input_file.hpp"
 
-#include "platform.hpp"
-#include "platform_windows_text.hpp"
+#include "platform/standard_streams.hpp"
+#include "platform/windows_text.hpp"
 #include "program_error.hpp"
 
 #include <algorithm>
-
-#include "windows_api.hpp"
+#include <cerrno>
 
 namespace stddev::platform {
 
 namespace {
 
-constexpr std::string_view standard_input = "-";
-
 HANDLE handle_of(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
-
-[[noreturn]] void fail(const std::string& what, DWORD err) {
-    throw io_error(what + ": " + windows::error_text(err));
-}
 
 }  // namespace
 
 input_file::input_file(const std::string& name) : name_(name) {
-    if (name == standard_input) return;
+    if (name == standard_input_name) return;
     // Backup semantics let a directory open, so that it is named as one
     // below rather than refused as "Access is denied".
     HANDLE h = ::CreateFileW(windows::utf16_of(name).c_str(), GENERIC_READ,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                              FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) fail("cannot open " + name, ::GetLastError());
+    if (h == INVALID_HANDLE_VALUE) windows::throw_io_error("cannot open " + name, ::GetLastError());
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         ::CloseHandle(h);
-        throw io_error("cannot open " + name + ": Is a directory");
+        throw_io_error("cannot open " + name, EISDIR);
     }
     handle_ = reinterpret_cast<std::intptr_t>(h);
 }
@@ -45,18 +38,15 @@ input_file::~input_file() {
 std::size_t input_file::read(char* buf, std::size_t cap) {
     if (handle_ == -1) return read_stdin(buf, cap);
     DWORD got = 0;
-    const auto n = static_cast<DWORD>(std::min<std::size_t>(cap, std::size_t{1} << 30));
+    const auto n = static_cast<DWORD>(std::min(cap, windows::max_io));
     if (::ReadFile(handle_of(handle_), buf, n, &got, nullptr)) return got;
     DWORD err = ::GetLastError();
     if (err == ERROR_HANDLE_EOF || err == ERROR_BROKEN_PIPE) return 0;
-    fail("cannot read " + name_, err);
+    windows::throw_io_error("cannot read " + name_, err);
 }
 
 std::optional<std::uint64_t> regular_file_size(const std::string& name) {
-    if (name == standard_input) {
-        if (std::uint64_t size = stdin_file_size(); size > 0) return size;
-        return std::nullopt;
-    }
+    if (name == standard_input_name) return stdin_file_size();
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExW(windows::utf16_of(name).c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
