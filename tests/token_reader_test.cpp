@@ -27,7 +27,8 @@ namespace {
 
 std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
 
-// "0x..." bit patterns keep the expectations exact, the sign of zero included.
+// Each value is compared by its bits, so the expectations are exact, the
+// sign of zero included.
 struct accepted_case {
     const char* token;
     double value;
