@@ -87,18 +87,12 @@ void run_interactive() {
     }
 }
 
-// The default memory budget for the values: a quarter of the memory, so
-// that the machine stays usable while a big input is read (1 GiB when the
-// memory is unknown).
-std::uint64_t default_memory_budget() {
-    const std::uint64_t memory = platform::physical_memory();
-    return memory > 0 ? memory / 4 : std::uint64_t{1} << 30;
-}
-
 void run_batch(const run_options& options) {
     batch_input input(options.files);
     const std::optional<std::uint64_t> total = input.total_bytes();
-    value_store data(options.max_memory.value_or(default_memory_budget()), platform::temporary_directory());
+    const std::uint64_t budget = options.max_memory.value_or(
+        default_memory_budget(platform::physical_memory(), platform::memory_limit_of_group()));
+    value_store data(budget, platform::temporary_directory());
     // A regular file of N bytes holds at most N / 2 + 1 numbers. Reserving
     // that much address space commits only the pages the values touch.
     if (total && *total > 0) data.reserve(*total / 2 + 1);

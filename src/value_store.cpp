@@ -8,6 +8,12 @@
 
 namespace stddev {
 
+std::uint64_t default_memory_budget(std::uint64_t physical_memory, std::uint64_t group_limit) {
+    std::uint64_t memory = physical_memory;
+    if (group_limit > 0 && (memory == 0 || group_limit < memory)) memory = group_limit;
+    return memory > 0 ? memory / 4 : std::uint64_t{1} << 30;
+}
+
 value_store::value_store(std::uint64_t budget, std::string temp_dir)
     : memory_values_(static_cast<std::size_t>(std::min<std::uint64_t>(budget / sizeof(double), SIZE_MAX / 4))),
       temp_dir_(std::move(temp_dir)) {}

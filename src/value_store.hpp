@@ -14,6 +14,12 @@
 
 namespace stddev {
 
+// The budget for the values when none is given: a quarter of the memory
+// the process may use, the physical memory or the limit of its group,
+// whichever is smaller (0 stands for unknown), so that the machine stays
+// usable while a big input is read; 1 GiB when neither is known.
+std::uint64_t default_memory_budget(std::uint64_t physical_memory, std::uint64_t group_limit);
+
 // Holds values in input order: the first ones in memory, up to `budget`
 // bytes of them, the rest in a temporary file under `temp_dir`, made at
 // the first value past the budget and written a block at a time.

@@ -121,4 +121,24 @@ TEST(ValueStore, ATemporaryFileThatCannotBeMadeIsNamedWithItsDirectory) {
     }
 }
 
+// (physical memory, limit of the group, budget); 0 is unknown, or no limit.
+TEST(DefaultMemoryBudget, AQuarterOfTheSmallerOfTheMachineAndItsGroup) {
+    constexpr std::uint64_t gib = 1ull << 30;
+    const struct {
+        std::uint64_t physical, group, budget;
+    } cases[] = {
+        {32 * gib, 0, 8 * gib},                   // no group limit
+        {32 * gib, 2 * gib, gib / 2},             // the group binds
+        {2 * gib, 32 * gib, gib / 2},             // the machine binds
+        {0, 2 * gib, gib / 2},                    // only the group is known
+        {0, 0, gib},                              // nothing is known
+        {4 * gib + 3, 0, gib},                    // rounded down
+        {UINT64_MAX, UINT64_MAX - 1, UINT64_MAX / 4},
+        {3, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stddev::default_memory_budget(c.physical, c.group), c.budget)
+            << "physical " << c.physical << ", group " << c.group;
+}
+
 }  // namespace
