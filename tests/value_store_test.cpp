@@ -93,6 +93,12 @@ TEST(ValueStore, EveryBudgetGivesTheValuesInOrderAndTheSameBits) {
         stddev::value_store store(budget, temp_dir());
         append(store, values);
         ASSERT_EQ(store.size(), values.size());
+        // The first chunk is the list in memory: as much as the budget holds.
+        std::size_t first_chunk = SIZE_MAX;
+        store.chunks().for_each([&first_chunk](stddev::values chunk) {
+            if (first_chunk == SIZE_MAX) first_chunk = chunk.size();
+        });
+        EXPECT_EQ(first_chunk, std::min<std::uint64_t>(values.size(), budget / sizeof(double)));
         ASSERT_EQ(read_back(store), values);
         // A second pass reads the same again.
         ASSERT_EQ(read_back(store), values);
