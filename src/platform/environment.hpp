@@ -1,5 +1,6 @@
 // What the program learns about its surroundings beyond its standard
-// streams: its arguments and the memory of the machine.
+// streams: its arguments, the memory of the machine and the limit of its
+// group.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +14,11 @@ namespace stddev::platform {
 // argv as it stands.
 std::vector<std::string> arguments(int argc, const char* const* argv);
 
-// The memory this process may use at most, in bytes: the physical memory,
-// or a smaller limit the system sets for the process's group (a container's
-// cgroup); 0 when unknown.
+// The physical memory of the machine in bytes; 0 when unknown.
 std::uint64_t physical_memory();
+
+// The memory limit the system sets for the process's group (a container's
+// cgroup) in bytes; 0 when there is none or it is unknown.
+std::uint64_t memory_limit_of_group();
 
 }  // namespace stddev::platform

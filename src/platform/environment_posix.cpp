@@ -12,21 +12,24 @@ std::vector<std::string> arguments(int argc, const char* const* argv) { return {
 std::uint64_t physical_memory() {
     long pages = ::sysconf(_SC_PHYS_PAGES);
     long page_size = ::sysconf(_SC_PAGE_SIZE);
-    std::uint64_t total = pages > 0 && page_size > 0
-                              ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size)
-                              : 0;
+    return pages > 0 && page_size > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size)
+                                      : 0;
+}
+
+std::uint64_t memory_limit_of_group() {
     // A cgroup v2 limit binds the process however much the machine has.
     // Its group is the line "0::PATH" of /proc/self/cgroup; memory.max
     // holds "max" when there is no limit, which reads as no number.
     std::ifstream groups("/proc/self/cgroup");
     std::string line;
+    std::uint64_t lowest = 0;
     while (std::getline(groups, line)) {
         if (line.rfind("0::", 0) != 0) continue;
         std::ifstream limit("/sys/fs/cgroup" + line.substr(3) + "/memory.max");
         std::uint64_t group = 0;
-        if (limit >> group && group > 0) total = total == 0 ? group : std::min(total, group);
+        if (limit >> group && group > 0) lowest = lowest == 0 ? group : std::min(lowest, group);
     }
-    return total;
+    return lowest;
 }
 
 }  // namespace stddev::platform

@@ -31,4 +31,6 @@ std::uint64_t physical_memory() {
     return ::GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
 }
 
+std::uint64_t memory_limit_of_group() { return 0; }
+
 }  // namespace stddev::platform

@@ -274,9 +274,22 @@ class Terminal:
         return self.got[stream][start:cut]
 
     def type(self, keys):
+        """Writes `keys` to the terminal; a program that leaves them unread
+        until the deadline is a failure, not a wait."""
         keys = enc(keys)
-        while keys:
-            keys = keys[os.write(self.master, keys):]
+        os.set_blocking(self.master, False)
+        try:
+            while keys:
+                left = self.deadline - time.monotonic()
+                if left <= 0 or not select.select([], [self.master], [], left)[1]:
+                    raise TimedOut("%d bytes not taken by the terminal within %g s (got %r)"
+                                   % (len(keys), self.timeout, self.got))
+                try:
+                    keys = keys[os.write(self.master, keys):]
+                except BlockingIOError:  # the room went before the write
+                    pass
+        finally:
+            os.set_blocking(self.master, True)
 
     def finish(self, linger=None):
         """Reads to the end and waits for the program; gives its Run. With
