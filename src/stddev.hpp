@@ -28,7 +28,8 @@ ml::Number add(const value_chunks& data);
 ml::Number avg(const ml::Number& total, const ml::Number& n);
 
 // Starting at 0.0, for each value in list order, ml::sum of the sum and
-// ml::power of (ml::sub of the value and `avg`) and the integer 2.
+// ml::power of (ml::sub of the value and `avg`) and the integer 2. `avg`
+// is a real, as avg gives one for the real total of add.
 // Throws ml::overflow when a squared deviation lies beyond the doubles.
 ml::Number sum_sq_diff(const value_chunks& data, const ml::Number& avg);
 

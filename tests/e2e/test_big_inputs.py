@@ -248,6 +248,16 @@ class MemoryBudgetTest(Case):
         self.check_write_fault(self.mounted("size=256k"), "No space left on device", budget="1K")
 
 
+class ManyValuesTest(Case):
+    def test_many_values_through_a_pipe(self):
+        """A pipe tells no size, so the list of values grows from empty by
+        its own rule, many times over; every value is kept, in order."""
+        data = random_values(1_000_000, 17)
+        values = [float(token) for token in data.split()]
+        proc = BUILD.run_batch([STDDEV], data)
+        self.assertEqual(proc.triple(), BUILD.batch_expectation(values))
+
+
 class ProgressTest(Case):
     """Standard error on a pseudo-terminal, standard input a pipe fed over
     more than a second, standard output a pipe."""
