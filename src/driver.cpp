@@ -7,6 +7,7 @@
 #include "line_editor.hpp"
 #include "line_reader.hpp"
 #include "mapped_stdin.hpp"
+#include "memory_budget.hpp"
 #include "number_grammar.hpp"
 #include "platform.hpp"
 #include "program_error.hpp"
@@ -87,16 +88,11 @@ void run_interactive() {
     }
 }
 
-// The default memory budget for the values: a quarter of the memory, so
-// that the machine stays usable while a big input is read (1 GiB when the
-// memory is unknown).
-std::uint64_t default_memory_budget() {
-    const std::uint64_t memory = platform::physical_memory();
-    return memory > 0 ? memory / 4 : std::uint64_t{1} << 30;
-}
-
 void run_batch(const run_options& options) {
-    value_store data(options.max_memory.value_or(default_memory_budget()), platform::temporary_directory());
+    const std::uint64_t budget = options.max_memory
+                                     ? *options.max_memory
+                                     : default_memory_budget(platform::physical_memory(), platform::memory_limit());
+    value_store data(budget, platform::temporary_directory());
     tokens::block_source source = platform::read_stdin;
     std::optional<std::uint64_t> total;
     std::optional<pooled_input> files;
@@ -128,6 +124,7 @@ void run_batch(const run_options& options) {
                 file->release(n);
                 status.update(n, data.size());
             }));
+            file->check_not_shrunk();
         } else {
             read_into(tokens::token_reader([&](char* buf, std::size_t cap) {
                 const std::size_t n = source(buf, cap);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,12 @@ std::vector<std::string> arguments(int argc, const char* const* argv);
 
 bool stderr_is_terminal();
 
-// The memory this process may use at most, in bytes: the physical memory,
-// or a smaller limit the system sets for the process's group (a container's
-// cgroup); 0 when unknown.
+// The physical memory of the machine in bytes; 0 when unknown.
 std::uint64_t physical_memory();
+
+// A limit the system sets on the memory of this process's group, however
+// much the machine has: a container's cgroup (cgroup_memory_limit of "/");
+// nothing on Windows.
+std::optional<std::uint64_t> memory_limit();
 
 }  // namespace stddev::platform

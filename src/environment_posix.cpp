@@ -1,7 +1,6 @@
 #include "environment.hpp"
 
-#include <algorithm>
-#include <fstream>
+#include "memory_budget.hpp"
 
 #include <unistd.h>
 
@@ -14,21 +13,10 @@ bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 std::uint64_t physical_memory() {
     long pages = ::sysconf(_SC_PHYS_PAGES);
     long page_size = ::sysconf(_SC_PAGE_SIZE);
-    std::uint64_t total = pages > 0 && page_size > 0
-                              ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size)
-                              : 0;
-    // A cgroup v2 limit binds the process however much the machine has.
-    // Its group is the line "0::PATH" of /proc/self/cgroup; memory.max
-    // holds "max" when there is no limit, which reads as no number.
-    std::ifstream groups("/proc/self/cgroup");
-    std::string line;
-    while (std::getline(groups, line)) {
-        if (line.rfind("0::", 0) != 0) continue;
-        std::ifstream limit("/sys/fs/cgroup" + line.substr(3) + "/memory.max");
-        std::uint64_t group = 0;
-        if (limit >> group && group > 0) total = total == 0 ? group : std::min(total, group);
-    }
-    return total;
+    return pages > 0 && page_size > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size)
+                                      : 0;
 }
+
+std::optional<std::uint64_t> memory_limit() { return cgroup_memory_limit("/"); }
 
 }  // namespace stddev::platform

@@ -38,4 +38,6 @@ std::uint64_t physical_memory() {
     return ::GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
 }
 
+std::optional<std::uint64_t> memory_limit() { return std::nullopt; }
+
 }  // namespace stddev::platform

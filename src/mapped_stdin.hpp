@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace stddev::platform {
@@ -26,9 +27,17 @@ public:
     // They must not be read again.
     void release(std::size_t n) noexcept;
 
+    // Once bytes() has been read: throws io_error "cannot read standard
+    // input: file shrank while it was read" when the file is now shorter
+    // than the mapping. Pages wholly past its new end stop the program as
+    // soon as they are touched, with that message; the rest of the page
+    // that holds the new end reads as zeros, which only this tells apart.
+    void check_not_shrunk() const;
+
 private:
     char* base_ = nullptr;     // the mapping, from a page boundary
     std::size_t size_ = 0;     // of the mapping
+    std::int64_t start_ = 0;   // the file offset the mapping starts at
     std::size_t offset_ = 0;   // of standard input's offset in the mapping
     std::size_t released_ = 0; // bytes of the mapping given back
 };

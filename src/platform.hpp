@@ -14,8 +14,12 @@ bool stdout_is_terminal();
 
 // Reads up to `cap` bytes of standard input into `buf`; returns how many,
 // 0 only at the end of input. Interrupted reads are retried.
-// Throws io_error "read error: REASON".
+// Throws io_error "cannot read standard input: REASON".
 std::size_t read_stdin(char* buf, std::size_t cap);
+
+// The reason given when a regular file being read turns out shorter than
+// it was: "cannot read NAME: file shrank while it was read".
+inline constexpr std::string_view shrank_while_read = "file shrank while it was read";
 
 // The size in bytes of standard input when it is a regular file, else 0.
 std::uint64_t stdin_file_size();

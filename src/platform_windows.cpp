@@ -107,7 +107,7 @@ void fill_from_console(HANDLE h, console_input& in) {
     if (in.high_surrogate != 0) units[held++] = in.high_surrogate;
     DWORD got = 0;
     if (!::ReadConsoleW(h, units.data() + held, static_cast<DWORD>(units.size() - held), &got, nullptr)) {
-        throw_system_error("read error", ::GetLastError());
+        throw_system_error("cannot read standard input", ::GetLastError());
     }
     // Nothing read: Ctrl-C or Ctrl-Break interrupted the read, and the
     // default handler is ending the process. Try again meanwhile.
@@ -198,7 +198,7 @@ std::size_t read_stdin(char* buf, std::size_t cap) {
     DWORD err = ::GetLastError();
     // The writing end of a pipe was closed: the end of input.
     if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) return 0;
-    throw_system_error("read error", err);
+    throw_system_error("cannot read standard input", err);
 }
 
 std::uint64_t stdin_file_size() {

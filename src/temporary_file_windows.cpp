@@ -2,6 +2,7 @@
 
 #include "platform_windows_text.hpp"
 #include "program_error.hpp"
+#include "quoting.hpp"
 
 #include <algorithm>
 #include <string>
@@ -36,7 +37,7 @@ temporary_file::temporary_file(std::string dir) : dir_(std::move(dir)) {
         }
         const DWORD err = ::GetLastError();
         if (err != ERROR_FILE_EXISTS || attempt == 100) {
-            throw io_error("cannot write a temporary file in " + dir_ + ": " + windows::error_text(err));
+            throw io_error("cannot write a temporary file in " + quoted_name(dir_) + ": " + windows::error_text(err));
         }
     }
 }
@@ -50,7 +51,7 @@ void temporary_file::write(const void* data, std::size_t size) {
         const auto n = static_cast<DWORD>(std::min<std::size_t>(size, max_io));
         if (!::WriteFile(handle_of(handle_), p, n, &written, nullptr) || written == 0) {
             const DWORD err = written == 0 && ::GetLastError() == 0 ? ERROR_WRITE_FAULT : ::GetLastError();
-            throw io_error("cannot write a temporary file in " + dir_ + ": " + windows::error_text(err));
+            throw io_error("cannot write a temporary file in " + quoted_name(dir_) + ": " + windows::error_text(err));
         }
         p += written;
         size -= written;
@@ -72,7 +73,7 @@ std::size_t temporary_file::read_at(std::uint64_t offset, void* buf, std::size_t
         if (!::ReadFile(handle_of(handle_), p + got, want, &n, &at)) {
             const DWORD err = ::GetLastError();
             if (err == ERROR_HANDLE_EOF) break;
-            throw io_error("cannot read a temporary file in " + dir_ + ": " + windows::error_text(err));
+            throw io_error("cannot read a temporary file in " + quoted_name(dir_) + ": " + windows::error_text(err));
         }
         if (n == 0) break;
         got += n;

@@ -247,13 +247,15 @@ class ProgressTest(Case):
             f.write(values)
             f.seek(0)
             expected = run([], stdin=f).stdout
-        missing = self.path("missing")
         # (arguments, status, standard output, what follows the erased line)
         cases = [
             ([], 0, expected, b""),
             (["-"], 0, expected, b""),
-            (["-", missing], 1, b"", b"stddev: cannot open %s: No such file or directory\r\n" % missing.encode()),
         ]
+        if os.path.exists("/proc/self/mem") and not RUNNER:
+            # Opens, but reading at offset 0 fails: the failure of a FILE
+            # only reached once standard input has been read.
+            cases.append((["-", "/proc/self/mem"], 1, b"", b"stddev: cannot read /proc/self/mem: Input/output error\r\n"))
         for args, status, out, after in cases:
             with self.subTest(args=args):
                 code, got, terminal = self.run_on_terminal(args)
