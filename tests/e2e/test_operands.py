@@ -290,6 +290,8 @@ class NamesInMessagesTest(Case):
                                  b"cannot open " + expected + b": No such file or directory")
 
     def test_temporary_directory_named(self):
+        if harness.RUNNER:
+            self.skipTest("the runner may not pass TMPDIR on as the temporary directory")
         tmpdir = self.path("no such dir")
         data = write(self.path("data"), b"1 3\n")
         run = self.run_stddev(["--max-memory", "0", data], env=dict(os.environ, TMPDIR=tmpdir))
