@@ -1,7 +1,9 @@
 #include "command_line.hpp"
 
-#include "platform.hpp"
+#include "platform/input_file.hpp"
+#include "platform/standard_streams.hpp"
 #include "program_error.hpp"
+#include "program_name.hpp"
 
 #include <limits>
 #include <string>
@@ -50,7 +52,7 @@ void answer(const program_info& program, std::string_view option, std::string_vi
         help.append(program.about).append("\n").append(options).append("\n").append(program.exit_status);
         text = with_line_ends(help);
     } else {
-        text = with_line_ends(std::string(program.name) + " " STDDEV_VERSION "\nLicense: MIT\n");
+        text = with_line_ends(std::string(program.name) + " " + program_version + "\nLicense: MIT\n");
     }
     platform::write_all(platform::stream::out, text);
     platform::close_stdout();
@@ -109,7 +111,7 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
     };
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (!in_options || arg == "-" || !arg.starts_with('-')) {
+        if (!in_options || arg == platform::standard_input_name || !arg.starts_with('-')) {
             options.files.emplace_back(arg);
         } else if (arg == end_of_options) {
             in_options = false;

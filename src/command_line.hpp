@@ -4,12 +4,13 @@
 // is read.
 #pragma once
 
+#include "driver.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace stddev {
 
@@ -32,13 +33,6 @@ struct program_info {
 // that is neither ("-" and "--" included), writing nothing; io_error
 // "write error: REASON" when the text cannot be written.
 bool handle_command_line(const program_info& program, int argc, const char* const* argv);
-
-// How stddev runs, from its command line.
-struct run_options {
-    std::vector<std::string> files;          // FILE operands in order, "-" for standard input
-    std::optional<std::uint64_t> max_memory;  // --max-memory, in bytes
-    bool progress = true;                    // false with --no-progress
-};
 
 // stddev's command line, args[1..]: options and FILE operands in any order,
 // "--" ending the options (a later "-x" is a file), "-" a file. Options:

@@ -1,19 +1,18 @@
 // The driver: interactive mode at a terminal, batch mode otherwise or over
 // the files named on the command line.
-#include "stddev.hpp"
+#include "driver.hpp"
 
-#include "command_line.hpp"
-#include "environment.hpp"
+#include "batch_input.hpp"
+#include "failure_report.hpp"
 #include "line_editor.hpp"
 #include "line_reader.hpp"
-#include "mapped_stdin.hpp"
-#include "memory_budget.hpp"
 #include "number_grammar.hpp"
-#include "platform.hpp"
-#include "program_error.hpp"
-#include "pooled_input.hpp"
+#include "platform/environment.hpp"
+#include "platform/standard_streams.hpp"
+#include "platform/temporary_file.hpp"
+#include "program_name.hpp"
 #include "progress.hpp"
-#include "temporary_file.hpp"
+#include "stddev.hpp"
 #include "token_reader.hpp"
 #include "value_store.hpp"
 
@@ -89,20 +88,11 @@ void run_interactive() {
 }
 
 void run_batch(const run_options& options) {
-    const std::uint64_t budget = options.max_memory
-                                     ? *options.max_memory
-                                     : default_memory_budget(platform::physical_memory(), platform::memory_limit());
+    batch_input input(options.files);
+    const std::optional<std::uint64_t> total = input.total_bytes();
+    const std::uint64_t budget = options.max_memory.value_or(
+        default_memory_budget(platform::physical_memory(), platform::memory_limit_of_group()));
     value_store data(budget, platform::temporary_directory());
-    tokens::block_source source = platform::read_stdin;
-    std::optional<std::uint64_t> total;
-    std::optional<pooled_input> files;
-    if (options.files.empty()) {
-        if (std::uint64_t size = platform::stdin_file_size(); size > 0) total = size;
-    } else {
-        files.emplace(options.files);
-        total = files->total_bytes();
-        source = [&files](char* buf, std::size_t cap) { return files->read(buf, cap); };
-    }
     // A regular file of N bytes holds at most N / 2 + 1 numbers. Reserving
     // that much address space commits only the pages the values touch.
     if (total && *total > 0) data.reserve(*total / 2 + 1);
@@ -110,30 +100,10 @@ void run_batch(const run_options& options) {
     // the computation finds the line erased.
     progress status(options.progress && platform::stderr_is_terminal(), total);
     {
-        auto read_into = [&data](tokens::token_reader reader) {
-            while (std::size_t n = reader.next_numbers(data.spare(4096))) data.commit(n);
-        };
-        std::uint64_t bytes = 0;
-        // Standard input that is a regular file is scanned where it lies,
-        // mapped; anything else, or a file the system will not map, in
-        // blocks read.
-        std::optional<platform::mapped_stdin> file;
-        if (!files) file.emplace();
-        if (file && file->mapped()) {
-            read_into(tokens::token_reader(file->bytes(), [&](std::size_t n) {
-                file->release(n);
-                status.update(n, data.size());
-            }));
-            file->check_not_shrunk();
-        } else {
-            read_into(tokens::token_reader([&](char* buf, std::size_t cap) {
-                const std::size_t n = source(buf, cap);
-                bytes += n;
-                status.update(bytes, data.size());
-                return n;
-            }));
-        }
+        tokens::token_reader reader = input.reader([&](std::uint64_t bytes) { status.update(bytes, data.size()); });
+        while (std::size_t n = reader.next_numbers(data.spare(4096))) data.commit(n);
     }
+    input.check_not_shrunk();
     const std::string text = result_text(data.chunks(), data.size());
     status.erase();
     print_line(platform::stream::out, text);

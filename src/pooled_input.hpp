@@ -1,7 +1,7 @@
 // The FILE operands of a batch run, read as one input.
 #pragma once
 
-#include "input_file.hpp"
+#include "platform/input_file.hpp"
 
 #include <cstddef>
 #include <cstdint>

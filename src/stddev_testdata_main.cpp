@@ -1,7 +1,8 @@
 // The `stddev-testdata` executable: writes the test data files under the
 // working directory, creating their directory when it is missing.
 #include "command_line.hpp"
-#include "platform.hpp"
+#include "failure_report.hpp"
+#include "platform/standard_streams.hpp"
 #include "program_error.hpp"
 #include "stddev.hpp"
 

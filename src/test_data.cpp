@@ -1,7 +1,7 @@
 // The test data: files of random values for batch mode.
 #include "stddev.hpp"
 
-#include "platform.hpp"
+#include "platform/standard_streams.hpp"
 #include "program_error.hpp"
 #include "text_format.hpp"
 

@@ -1,20 +1,19 @@
 // The reading of a control group's memory limit, from trees laid out as
 // Linux shows cgroup v1 and v2 under /proc and /sys.
-#include "memory_budget.hpp"
+#include "platform/cgroup_memory.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
-using stddev::cgroup_memory_limit;
+using stddev::platform::cgroup_memory_limit;
 
 namespace {
 
@@ -55,7 +54,7 @@ TEST(CgroupMemoryLimit, Version2) {
     struct {
         const char* name;
         std::vector<std::pair<std::string, std::string>> files;
-        std::optional<std::uint64_t> limit;
+        std::uint64_t limit;  // 0: none
     } cases[] = {
         {"the group's limit",
          {{"proc/self/cgroup", "0::/app.slice/run.scope\n"},
@@ -70,12 +69,12 @@ TEST(CgroupMemoryLimit, Version2) {
         {"no limit anywhere",
          {{"proc/self/cgroup", "0::/app.slice/run.scope\n"},
           {"sys/fs/cgroup/app.slice/run.scope/memory.max", "max\n"}},
-         std::nullopt},
+         0},
         {"a container's group is the top of its mount",
          {{"proc/self/cgroup", "0::/docker/abc\n"}, {"sys/fs/cgroup/memory.max", "2097152\n"}},
          2097152},
         {"the root group", {{"proc/self/cgroup", "0::/\n"}, {"sys/fs/cgroup/memory.max", "4194304\n"}}, 4194304},
-        {"not a number", {{"proc/self/cgroup", "0::/a\n"}, {"sys/fs/cgroup/a/memory.max", "12x\n"}}, std::nullopt},
+        {"not a number", {{"proc/self/cgroup", "0::/a\n"}, {"sys/fs/cgroup/a/memory.max", "12x\n"}}, 0},
     };
     for (const auto& c : cases) {
         fake_root root;
@@ -89,7 +88,7 @@ TEST(CgroupMemoryLimit, Version1) {
         const char* name;
         std::string groups;
         std::vector<std::pair<std::string, std::string>> files;
-        std::optional<std::uint64_t> limit;
+        std::uint64_t limit;  // 0: none
     } cases[] = {
         {"the group's limit",
          v1_groups("/jobs/one"),
@@ -101,7 +100,7 @@ TEST(CgroupMemoryLimit, Version1) {
          v1_groups("/jobs/one"),
          {{"sys/fs/cgroup/memory/jobs/one/memory.limit_in_bytes", std::to_string(v1_unlimited) + "\n"},
           {"sys/fs/cgroup/memory/memory.limit_in_bytes", std::to_string(v1_unlimited) + "\n"}},
-         std::nullopt},
+         0},
         {"a parent's smaller limit binds",
          v1_groups("/jobs/one"),
          {{"sys/fs/cgroup/memory/jobs/one/memory.limit_in_bytes", "314572800\n"},
@@ -120,7 +119,7 @@ TEST(CgroupMemoryLimit, Version1) {
          {{"sys/fs/cgroup/memory/a/memory.limit_in_bytes", "33554432\n"}, {"sys/fs/cgroup/b/memory.max", "16777216\n"}},
          16777216},
         {"no controller of memory", "4:cpu:/a\n", {{"sys/fs/cgroup/memory/a/memory.limit_in_bytes", "1024\n"}},
-         std::nullopt},
+         0},
     };
     for (const auto& c : cases) {
         fake_root root;
@@ -132,8 +131,8 @@ TEST(CgroupMemoryLimit, Version1) {
 
 TEST(CgroupMemoryLimit, NothingToRead) {
     fake_root root;
-    EXPECT_EQ(cgroup_memory_limit(root.root()), std::nullopt);
-    EXPECT_EQ(cgroup_memory_limit(root.root() + "/missing"), std::nullopt);
+    EXPECT_EQ(cgroup_memory_limit(root.root()), 0);
+    EXPECT_EQ(cgroup_memory_limit(root.root() + "/missing"), 0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // FILE operands as the platform reads them: checked before reading, and a
 // file that shrinks while it is read refused at its end.
-#include "input_file.hpp"
+#include "platform/input_file.hpp"
 
 #include "program_error.hpp"
 #include "quoting.hpp"

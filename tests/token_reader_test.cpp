@@ -27,7 +27,8 @@ namespace {
 
 std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
 
-// "0x..." bit patterns keep the expectations exact, the sign of zero included.
+// Each value is compared by its bits, so the expectations are exact, the
+// sign of zero included.
 struct accepted_case {
     const char* token;
     double value;
@@ -67,6 +68,27 @@ TEST(ParseNumber, AcceptsEveryFormOfTheGrammar) {
         ASSERT_TRUE(v.has_value());
         EXPECT_EQ(bits(*v), bits(c.value));
     }
+}
+
+// The value convert_prefix gives a numeral that the conversion reports as
+// out of range (the fast_float of Debian 12 reports none: it gives the
+// infinity or zero itself), told apart by the magnitude alone.
+TEST(ParseNumber, OutOfRangeNumeralsGiveAnInfinityOrZero) {
+    const std::string zeros(400, '0');
+    const accepted_case cases[] = {
+        {"1e309", inf}, {"-1e309", -inf}, {"1e-400", 0.0}, {"-1e-400", -0.0},
+        {"999e307", inf}, {"15.25E+400", inf}, {"1.5e-400", 0.0}, {"000123.5e-330", 0.0},
+        {"1e99999999999999999999999", inf}, {"-1e-99999999999999999999999", -0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.token);
+        EXPECT_EQ(bits(stddev::tokens::detail::out_of_range_value(c.token)), bits(c.value));
+    }
+    // The position of the first significant digit counts, not the exponent
+    // alone: 1e390 and 1e-391.
+    EXPECT_EQ(bits(stddev::tokens::detail::out_of_range_value("1" + zeros + "e-10")), bits(inf));
+    EXPECT_EQ(bits(stddev::tokens::detail::out_of_range_value("0." + zeros + "1e10")), bits(0.0));
+    EXPECT_EQ(bits(stddev::tokens::detail::out_of_range_value("-0." + zeros + "1e10")), bits(-0.0));
 }
 
 TEST(ParseNumber, NanWordsGiveNan) {
@@ -162,6 +184,24 @@ TEST(Utf8, AppendGivesEachLengthsBytes) {
         EXPECT_TRUE(d.valid);
         EXPECT_EQ(d.cp, c.cp);
         EXPECT_EQ(d.len, c.bytes.size());
+    }
+}
+
+// Every scalar value: its bytes have the length of its range, and the
+// decoder gives the same value back from exactly them.
+TEST(Utf8, EveryCodePointRoundTrips) {
+    std::string out;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        out.clear();
+        stddev::utf8::append(out, c);
+        const std::size_t length = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        const auto p = reinterpret_cast<const unsigned char*>(out.data());
+        const stddev::utf8::decoded d = stddev::utf8::decode(p, p + out.size());
+        if (out.size() != length || !d.valid || d.cp != c || d.len != length) {
+            FAIL() << "U+" << std::hex << static_cast<std::uint32_t>(c) << ": " << out.size() << " bytes, decoded "
+                   << static_cast<std::uint32_t>(d.cp) << " from " << d.len;
+        }
     }
 }
 

@@ -24,6 +24,7 @@ import unittest
 import harness
 
 PROGRAMS = {}    # name -> path of the executable
+BUILD = None     # the harness.Build the programs run in
 VERSION = None   # the expected version text, or None for any X.Y.Z
 
 # Input that stddev would answer with a line, so any reading shows.
@@ -31,15 +32,15 @@ INPUT = b"1 3\n"
 
 
 def run(name, args, cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE):
-    return harness.run_batch([PROGRAMS[name]] + args, cwd=cwd, stdin=stdin,
-                             stdout=stdout)
+    return BUILD.run_batch([PROGRAMS[name]] + args, cwd=cwd, stdin=stdin,
+                           stdout=stdout)
 
 
 class CommandLineTest(harness.InTemporaryDirectory):
     def lines(self, out):
         """The lines of `out`, each checked to end with the build's line end."""
-        self.assertTrue(out.endswith(harness.LINE_END), out)
-        lines = out[:-len(harness.LINE_END)].split(harness.LINE_END)
+        self.assertTrue(out.endswith(BUILD.line_end), out)
+        lines = out[:-len(BUILD.line_end)].split(BUILD.line_end)
         for line in lines:
             self.assertNotIn(b"\n", line)
             self.assertNotIn(b"\r", line)
@@ -76,12 +77,12 @@ class CommandLineTest(harness.InTemporaryDirectory):
         at = lines.index("Example:")
         command, expected = lines[at + 1], lines[at + 2]
         self.assertTrue(command.startswith("  $ "), command)
-        program = shlex.join(harness.RUNNER + [PROGRAMS["stddev"]])
+        program = shlex.join(BUILD.runner + [PROGRAMS["stddev"]])
         shell = re.sub(r"\bstddev\b", lambda _: program, command[4:])
-        proc = harness.run_batch(["/bin/sh", "-c", shell], cwd=self.cwd,
-                                 stdin=subprocess.DEVNULL, behind_runner=False)
+        proc = BUILD.run_batch(["/bin/sh", "-c", shell], cwd=self.cwd,
+                               stdin=subprocess.DEVNULL, behind_runner=False)
         self.assertEqual(proc.status, 0, proc.stderr)
-        self.assertEqual(proc.stdout, expected.strip().encode() + harness.LINE_END)
+        self.assertEqual(proc.stdout, expected.strip().encode() + BUILD.line_end)
 
     def test_version(self):
         for name in PROGRAMS:
@@ -145,9 +146,9 @@ class CommandLineTest(harness.InTemporaryDirectory):
                     self.assertEqual(
                         proc.stderr,
                         ("%s: unexpected argument '%s'" % (name, reported))
-                        .encode() + harness.LINE_END
+                        .encode() + BUILD.line_end
                         + ("Try '%s --help' for more information." % name)
-                        .encode() + harness.LINE_END)
+                        .encode() + BUILD.line_end)
                     self.assertEqual(os.listdir(self.cwd), [])
 
     @unittest.skipUnless(os.path.exists("/dev/full"), "no /dev/full")
@@ -163,14 +164,14 @@ class CommandLineTest(harness.InTemporaryDirectory):
                                     proc.stderr)
                     self.assertEqual(len(self.lines(proc.stderr)), 1,
                                      proc.stderr)
-                    if not harness.RUNNER:
+                    if not BUILD.runner:
                         self.assertEqual(
                             proc.stderr,
-                            prefix + b"No space left on device" + harness.LINE_END)
+                            prefix + b"No space left on device" + BUILD.line_end)
 
 
 def main(argv):
-    global VERSION
+    global VERSION, BUILD
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True,
                         help="path of the stddev executable")
@@ -182,8 +183,7 @@ def main(argv):
     args, rest = parser.parse_known_args(argv[1:])
     PROGRAMS["stddev"] = os.path.abspath(args.stddev)
     PROGRAMS["stddev-testdata"] = os.path.abspath(args.testdata)
-    harness.configure(args)
-    harness.TIMEOUT = 30.0
+    BUILD = harness.Build.from_args(args, timeout=30.0)
     VERSION = args.expect_version
     return harness.run_tests(argv[0], rest, PROGRAMS.values())
 

@@ -22,6 +22,7 @@ import harness
 from harness import fcntl, termios  # None where there are none
 
 STDDEV = None
+BUILD = None  # the harness.Build the program runs in
 SHRANK = b"file shrank while it was read"
 
 
@@ -55,14 +56,14 @@ class Case(harness.InTemporaryDirectory):
         return os.path.join(self.cwd, name)
 
     def run_stddev(self, args, **kw):
-        return harness.run_batch([STDDEV] + args, stdin=kw.pop("stdin", subprocess.DEVNULL), cwd=self.cwd, **kw)
+        return BUILD.run_batch([STDDEV] + args, stdin=kw.pop("stdin", subprocess.DEVNULL), cwd=self.cwd, **kw)
 
     def assertFails(self, run, message):
         """Status 1, nothing on standard output, `message` the one line."""
-        self.assertEqual(run.triple(), (1, b"", harness.nl(b"stddev: " + harness.enc(message) + b"\n")))
+        self.assertEqual(run.triple(), (1, b"", BUILD.nl(b"stddev: " + harness.enc(message) + b"\n")))
 
     def fifo(self, name="fifo"):
-        if not hasattr(os, "mkfifo") or harness.RUNNER:
+        if not hasattr(os, "mkfifo") or BUILD.runner:
             self.skipTest("needs FIFOs the program sees as such")
         path = self.path(name)
         os.mkfifo(path)
@@ -138,18 +139,18 @@ class CheckedBeforeReadingTest(Case):
             proc.stdin.write(b"1 3\n")
             proc.stdin.flush()
             # Once the program has taken that in, its checks are behind it.
-            deadline = time.monotonic() + harness.TIMEOUT
+            deadline = time.monotonic() + BUILD.timeout
             while unread(proc.stdin) > 0 and time.monotonic() < deadline:
                 time.sleep(0.001)
             self.assertFalse(opened.is_set(), "the FIFO was opened before its turn")
-            out, err = proc.communicate(timeout=harness.TIMEOUT)  # ends standard input
+            out, err = proc.communicate(timeout=BUILD.timeout)  # ends standard input
         finally:
             if proc.poll() is None:
                 proc.kill()
                 proc.wait()
-        thread.join(harness.TIMEOUT)
+        thread.join(BUILD.timeout)
         self.assertEqual(failure, [])
-        self.assertEqual((proc.returncode, out, err), (0, harness.result_line([1, 3, 5, 6]), b""))
+        self.assertEqual((proc.returncode, out, err), (0, BUILD.result_line([1, 3, 5, 6]), b""))
 
 
 class ShrinkingFileTest(Case):
@@ -160,7 +161,7 @@ class ShrinkingFileTest(Case):
 
     def setUp(self):
         super().setUp()
-        if harness.RUNNER or not os.path.isdir("/proc/self/fdinfo"):
+        if BUILD.runner or not os.path.isdir("/proc/self/fdinfo"):
             self.skipTest("needs /proc to stop the program part way through a file")
         self.name = self.path("the data")
 
@@ -186,7 +187,7 @@ class ShrinkingFileTest(Case):
         change(that value) then, and lets it go on."""
         proc = subprocess.Popen([STDDEV] + args, stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
-            deadline = time.monotonic() + harness.TIMEOUT
+            deadline = time.monotonic() + BUILD.timeout
             while True:
                 if proc.poll() is not None:
                     self.fail("the program ended before it could be stopped: %r" % (proc.communicate(),))
@@ -200,7 +201,7 @@ class ShrinkingFileTest(Case):
                 time.sleep(0.001)
             change(at)
             os.kill(proc.pid, signal.SIGCONT)
-            out, err = proc.communicate(timeout=harness.TIMEOUT)
+            out, err = proc.communicate(timeout=BUILD.timeout)
         finally:
             if proc.poll() is None:
                 proc.kill()
@@ -279,7 +280,7 @@ class NamesInMessagesTest(Case):
                 self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
 
     def test_bytes_that_are_no_utf8(self):
-        if harness.RUNNER or os.name != "posix":
+        if BUILD.runner or os.name != "posix":
             self.skipTest("names are bytes only on POSIX systems")
         for name in (b"\xff", b"a\xe2\x82b", b"\xc0\x80"):
             with self.subTest(name=name):
@@ -290,7 +291,7 @@ class NamesInMessagesTest(Case):
                                  b"cannot open " + expected + b": No such file or directory")
 
     def test_temporary_directory_named(self):
-        if harness.RUNNER:
+        if BUILD.runner:
             self.skipTest("the runner may not pass TMPDIR on as the temporary directory")
         tmpdir = self.path("no such dir")
         data = write(self.path("data"), b"1 3\n")
@@ -301,13 +302,12 @@ class NamesInMessagesTest(Case):
 
 
 def main(argv):
-    global STDDEV
+    global STDDEV, BUILD
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True, help="path of the stddev executable")
     harness.add_build_options(parser)
     args, rest = parser.parse_known_args(argv[1:])
-    harness.configure(args)
-    harness.TIMEOUT = 30.0
+    BUILD = harness.Build.from_args(args, timeout=30.0)
     STDDEV = os.path.abspath(args.stddev)
     return harness.run_tests(argv[0], rest, [STDDEV])
 

@@ -34,11 +34,11 @@ RESULT = re.compile(rb"-?\d+\.\d{6}")  # the whole output but its line end
 def named(files):
     """What stddev-testdata writes on standard error for `files` written."""
     return b"".join(("./%s/%s: %d values" % (DATA_DIR, name, count)).encode()
-                    + harness.LINE_END for name, count in files)
+                    + BUILD.line_end for name, count in files)
 
 
 def run(program, cwd, stdin=subprocess.DEVNULL):
-    return harness.run_batch([program], cwd=cwd, stdin=stdin)
+    return BUILD.run_batch([program], cwd=cwd, stdin=stdin)
 
 
 class TestDataCommandTest(harness.InTemporaryDirectory):
@@ -62,8 +62,8 @@ class TestDataCommandTest(harness.InTemporaryDirectory):
                          sorted(name for name, _ in FILES))
         for (name, count), data in zip(FILES, contents):
             with self.subTest(file=name):
-                self.assertTrue(data.endswith(harness.LINE_END))
-                lines = data[:-len(harness.LINE_END)].split(harness.LINE_END)
+                self.assertTrue(data.endswith(BUILD.line_end))
+                lines = data[:-len(BUILD.line_end)].split(BUILD.line_end)
                 self.assertEqual(len(lines), count)
                 for line in lines:
                     text = line.decode("ascii")
@@ -75,9 +75,9 @@ class TestDataCommandTest(harness.InTemporaryDirectory):
                     proc = run(STDDEV, self.cwd, stdin=f)
                 self.assertEqual(proc.status, 0, proc.stderr)
                 self.assertEqual(proc.stderr, b"")
-                self.assertTrue(proc.stdout.endswith(harness.LINE_END), proc.stdout)
+                self.assertTrue(proc.stdout.endswith(BUILD.line_end), proc.stdout)
                 self.assertTrue(
-                    RESULT.fullmatch(proc.stdout[:-len(harness.LINE_END)]),
+                    RESULT.fullmatch(proc.stdout[:-len(BUILD.line_end)]),
                     proc.stdout)
 
     def test_second_run_replaces_every_file(self):
@@ -96,7 +96,7 @@ class TestDataCommandTest(harness.InTemporaryDirectory):
         failure = ("stddev-testdata: cannot open ./%s/data2.txt: " % DATA_DIR).encode()
         self.assertTrue(proc.stderr.startswith(named(FILES[:2]) + failure),
                         proc.stderr)
-        self.assertTrue(proc.stderr.endswith(harness.LINE_END), proc.stderr)
+        self.assertTrue(proc.stderr.endswith(BUILD.line_end), proc.stderr)
         self.assertEqual(proc.stderr.count(b"\n"), 3, proc.stderr)
 
     def test_directory_that_cannot_be_made(self):
@@ -109,13 +109,13 @@ class TestDataCommandTest(harness.InTemporaryDirectory):
         self.assertEqual(proc.stdout, b"")
         self.assertTrue(proc.stderr.startswith(b"stddev-testdata: "),
                         proc.stderr)
-        self.assertTrue(proc.stderr.endswith(harness.LINE_END), proc.stderr)
+        self.assertTrue(proc.stderr.endswith(BUILD.line_end), proc.stderr)
         self.assertEqual(proc.stderr.count(b"\n"), 1, proc.stderr)
         self.assertEqual(os.listdir(self.cwd), [DATA_DIR])
 
 
 def main(argv):
-    global STDDEV, TESTDATA
+    global STDDEV, TESTDATA, BUILD
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True,
                         help="path of the stddev executable")
@@ -125,8 +125,7 @@ def main(argv):
     args, rest = parser.parse_known_args(argv[1:])
     STDDEV = os.path.abspath(args.stddev)
     TESTDATA = os.path.abspath(args.testdata)
-    harness.configure(args)
-    harness.TIMEOUT = 30.0
+    BUILD = harness.Build.from_args(args, timeout=30.0)
     return harness.run_tests(argv[0], rest, (STDDEV, TESTDATA))
 
 

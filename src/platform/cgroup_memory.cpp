@@ -1,17 +1,12 @@
-#include "memory_budget.hpp"
+#include "platform/cgroup_memory.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <optional>
 #include <string_view>
 
-namespace stddev {
-
-std::uint64_t default_memory_budget(std::uint64_t physical_memory, std::optional<std::uint64_t> limit) {
-    std::uint64_t memory = physical_memory;
-    if (limit && *limit > 0) memory = memory == 0 ? *limit : std::min(memory, *limit);
-    return memory > 0 ? memory / 4 : std::uint64_t{1} << 30;
-}
+namespace stddev::platform {
 
 namespace {
 
@@ -58,7 +53,7 @@ bool names_controller(std::string_view controllers, std::string_view name) {
 
 }  // namespace
 
-std::optional<std::uint64_t> cgroup_memory_limit(const std::string& root) {
+std::uint64_t cgroup_memory_limit(const std::string& root) {
     std::string base = root;
     while (!base.empty() && base.back() == '/') base.pop_back();
     std::ifstream groups(base + "/proc/self/cgroup");
@@ -81,7 +76,7 @@ std::optional<std::uint64_t> cgroup_memory_limit(const std::string& root) {
         }
         if (v) smallest = smallest ? std::min(*smallest, *v) : *v;
     }
-    return smallest;
+    return smallest.value_or(0);
 }
 
-}  // namespace stddev
+}  // namespace stddev::platform

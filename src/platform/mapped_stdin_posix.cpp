@@ -1,9 +1,8 @@
-#include "mapped_stdin.hpp"
+#include "platform/mapped_stdin.hpp"
 
-#include "platform.hpp"
+#include "platform/input_file.hpp"
 #include "program_error.hpp"
 #include "quoting.hpp"
-#include "stddev.hpp"
 
 #include <csignal>
 #include <cstdio>
@@ -30,9 +29,9 @@ extern "C" void on_bus_error(int) {
     ::_exit(1);
 }
 
-bool catch_bus_errors(struct sigaction& previous) {
-    const int n = std::snprintf(bus_error_message, sizeof bus_error_message, "%s: cannot read %s: %s\n",
-                                program_name, std::string(standard_input_name).c_str(),
+bool catch_bus_errors(const char* program, struct sigaction& previous) {
+    const int n = std::snprintf(bus_error_message, sizeof bus_error_message, "%s: cannot read %s: %s\n", program,
+                                std::string(standard_input_in_messages).c_str(),
                                 std::string(shrank_while_read).c_str());
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof bus_error_message) return false;
     bus_error_length = static_cast<std::size_t>(n);
@@ -44,14 +43,14 @@ bool catch_bus_errors(struct sigaction& previous) {
 
 }  // namespace
 
-mapped_stdin::mapped_stdin() {
+mapped_stdin::mapped_stdin(const char* program) {
     struct stat st {};
     if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return;
     const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
     if (at < 0 || at >= st.st_size) return;
     const long page = ::sysconf(_SC_PAGESIZE);
     if (page <= 0) return;
-    if (!catch_bus_errors(previous_bus_action)) return;
+    if (!catch_bus_errors(program, previous_bus_action)) return;
     const off_t start = at - at % page;
     const auto size = static_cast<std::size_t>(st.st_size - start);
     void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, STDIN_FILENO, start);
@@ -80,7 +79,8 @@ void mapped_stdin::check_not_shrunk() const {
     struct stat st {};
     if (::fstat(STDIN_FILENO, &st) != 0 || st.st_size < 0) return;
     if (static_cast<std::uint64_t>(st.st_size) < static_cast<std::uint64_t>(start_) + size_) {
-        throw io_error("cannot read " + std::string(standard_input_name) + ": " + std::string(shrank_while_read));
+        throw io_error("cannot read " + std::string(standard_input_in_messages) + ": " +
+                       std::string(shrank_while_read));
     }
 }
 

@@ -1,29 +1,18 @@
-#include "input_file.hpp"
+#include "platform/input_file.hpp"
 
-#include "platform.hpp"
-#include "platform_windows_text.hpp"
+#include "platform/standard_streams.hpp"
+#include "platform/windows_text.hpp"
 #include "program_error.hpp"
 #include "quoting.hpp"
 
 #include <algorithm>
-
-#include "windows_api.hpp"
+#include <cerrno>
 
 namespace stddev::platform {
 
 namespace {
 
-constexpr std::string_view standard_input = "-";
-
 HANDLE handle_of(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
-
-[[noreturn]] void fail(const std::string& what, DWORD err) {
-    throw io_error(what + ": " + windows::error_text(err));
-}
-
-[[noreturn]] void is_a_directory(const std::string& name) {
-    throw io_error("cannot open " + quoted_name(name) + ": Is a directory");
-}
 
 // The size of the disk file open on `h`; nothing for anything else.
 std::optional<std::uint64_t> size_if_disk_file(HANDLE h) {
@@ -49,32 +38,31 @@ bool is_device_path(std::string_view name) {
            name[2] == '.' && (name[3] == '\\' || name[3] == '/');
 }
 
+// Opens `name` for reading; throws io_error "cannot open NAME: REASON",
+// the reason "Is a directory" for a directory.
 HANDLE open_for_reading(const std::string& name) {
     // Backup semantics let a directory open, so that it is named as one
-    // rather than refused as "Access is denied".
-    return ::CreateFileW(windows::utf16_of(name).c_str(), GENERIC_READ,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-}
-
-bool is_directory(HANDLE h) {
+    // below rather than refused as "Access is denied".
+    HANDLE h = ::CreateFileW(windows::utf16_of(name).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) windows::throw_io_error("cannot open " + quoted_name(name), ::GetLastError());
     BY_HANDLE_FILE_INFORMATION info{};
-    return ::GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (::GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        ::CloseHandle(h);
+        throw_io_error("cannot open " + quoted_name(name), EISDIR);
+    }
+    return h;
 }
 
 }  // namespace
 
 input_file::input_file(const std::string& name) : name_(name) {
-    if (name == standard_input) {
+    if (name == standard_input_name) {
         size_ = size_if_disk_file(::GetStdHandle(STD_INPUT_HANDLE));
         return;
     }
     HANDLE h = open_for_reading(name);
-    if (h == INVALID_HANDLE_VALUE) fail("cannot open " + quoted_name(name), ::GetLastError());
-    if (is_directory(h)) {
-        ::CloseHandle(h);
-        is_a_directory(name);
-    }
     handle_ = reinterpret_cast<std::intptr_t>(h);
     size_ = size_if_disk_file(h);
 }
@@ -90,12 +78,10 @@ std::size_t input_file::read(char* buf, std::size_t cap) {
         n = read_stdin(buf, cap);
     } else {
         DWORD got = 0;
-        const auto want = static_cast<DWORD>(std::min<std::size_t>(cap, std::size_t{1} << 30));
-        if (::ReadFile(h, buf, want, &got, nullptr)) {
+        if (::ReadFile(h, buf, static_cast<DWORD>(std::min(cap, windows::max_io)), &got, nullptr)) {
             n = got;
-        } else {
-            DWORD err = ::GetLastError();
-            if (err != ERROR_HANDLE_EOF && err != ERROR_BROKEN_PIPE) fail("cannot read " + quoted_name(name_), err);
+        } else if (DWORD err = ::GetLastError(); err != ERROR_HANDLE_EOF && err != ERROR_BROKEN_PIPE) {
+            windows::throw_io_error("cannot read " + quoted_name(name_), err);
         }
     }
     if (n == 0 && cap > 0 && size_ && shrank(h, *size_)) {
@@ -105,26 +91,21 @@ std::size_t input_file::read(char* buf, std::size_t cap) {
 }
 
 void check_input(const std::string& name) {
-    if (name == standard_input) {
+    if (name == standard_input_name) {
         HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
-        if (in != nullptr && in != INVALID_HANDLE_VALUE && ::GetFileType(in) == FILE_TYPE_DISK && is_directory(in)) {
-            throw io_error("cannot read " + std::string(standard_input_name) + ": Is a directory");
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (in != nullptr && in != INVALID_HANDLE_VALUE && ::GetFileType(in) == FILE_TYPE_DISK &&
+            ::GetFileInformationByHandle(in, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            throw_io_error("cannot read " + std::string(standard_input_in_messages), EISDIR);
         }
         return;
     }
     if (is_device_path(name)) return;
-    HANDLE h = open_for_reading(name);
-    if (h == INVALID_HANDLE_VALUE) fail("cannot open " + quoted_name(name), ::GetLastError());
-    const bool directory = is_directory(h);
-    ::CloseHandle(h);
-    if (directory) is_a_directory(name);
+    ::CloseHandle(open_for_reading(name));
 }
 
 std::optional<std::uint64_t> regular_file_size(const std::string& name) {
-    if (name == standard_input) {
-        if (std::uint64_t size = stdin_file_size(); size > 0) return size;
-        return std::nullopt;
-    }
+    if (name == standard_input_name) return stdin_file_size();
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExW(windows::utf16_of(name).c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {

@@ -13,7 +13,10 @@ public:
     // Maps standard input from its current offset to its end. Maps nothing
     // (mapped() is false) when standard input is no regular file, holds no
     // byte past its offset, or the system refuses: the caller reads instead.
-    mapped_stdin();
+    // Should the file shrink while it is mapped, the process ends with
+    // status 1 and "PROGRAM: cannot read standard input: file shrank while
+    // it was read" on standard error.
+    explicit mapped_stdin(const char* program);
     ~mapped_stdin();
     mapped_stdin(const mapped_stdin&) = delete;
     mapped_stdin& operator=(const mapped_stdin&) = delete;

@@ -1,6 +1,6 @@
-#include "input_file.hpp"
+#include "platform/input_file.hpp"
 
-#include "platform.hpp"
+#include "platform/standard_streams.hpp"
 #include "program_error.hpp"
 #include "quoting.hpp"
 
@@ -14,11 +14,7 @@ namespace stddev::platform {
 
 namespace {
 
-constexpr std::string_view standard_input = "-";
-
-[[noreturn]] void cannot_open(const std::string& name, int err) {
-    throw_io_error(("cannot open " + quoted_name(name)).c_str(), err);
-}
+[[noreturn]] void cannot_open(const std::string& name, int err) { throw_io_error("cannot open " + quoted_name(name), err); }
 
 // The size of the regular file open on `fd`; nothing for anything else.
 std::optional<std::uint64_t> size_if_regular(int fd) {
@@ -40,7 +36,7 @@ bool shrank(int fd, std::uint64_t size) {
 }  // namespace
 
 input_file::input_file(const std::string& name) : name_(name) {
-    if (name == standard_input) {
+    if (name == standard_input_name) {
         size_ = size_if_regular(STDIN_FILENO);
         return;
     }
@@ -72,7 +68,7 @@ std::size_t input_file::read(char* buf, std::size_t cap) {
     } else {
         ssize_t got;
         while ((got = ::read(fd, buf, cap)) < 0) {
-            if (errno != EINTR) throw_io_error(("cannot read " + quoted_name(name_)).c_str(), errno);
+            if (errno != EINTR) throw_io_error("cannot read " + quoted_name(name_), errno);
         }
         n = static_cast<std::size_t>(got);
     }
@@ -84,9 +80,9 @@ std::size_t input_file::read(char* buf, std::size_t cap) {
 
 void check_input(const std::string& name) {
     struct stat st {};
-    if (name == standard_input) {
+    if (name == standard_input_name) {
         if (::fstat(STDIN_FILENO, &st) == 0 && S_ISDIR(st.st_mode)) {
-            throw_io_error(("cannot read " + std::string(standard_input_name)).c_str(), EISDIR);
+            throw_io_error("cannot read " + std::string(standard_input_in_messages), EISDIR);
         }
         return;
     }
@@ -106,9 +102,9 @@ void check_input(const std::string& name) {
 }
 
 std::optional<std::uint64_t> regular_file_size(const std::string& name) {
+    if (name == standard_input_name) return stdin_file_size();
     struct stat st {};
-    int r = name == standard_input ? ::fstat(STDIN_FILENO, &st) : ::stat(name.c_str(), &st);
-    if (r != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
+    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }
 

@@ -1,10 +1,9 @@
 // What the program learns about its surroundings beyond its standard
-// streams: its arguments, whether standard error is a terminal, and the
-// memory of the machine.
+// streams: its arguments, the memory of the machine and the limit of its
+// group.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,14 +14,12 @@ namespace stddev::platform {
 // argv as it stands.
 std::vector<std::string> arguments(int argc, const char* const* argv);
 
-bool stderr_is_terminal();
-
 // The physical memory of the machine in bytes; 0 when unknown.
 std::uint64_t physical_memory();
 
-// A limit the system sets on the memory of this process's group, however
-// much the machine has: a container's cgroup (cgroup_memory_limit of "/");
-// nothing on Windows.
-std::optional<std::uint64_t> memory_limit();
+// The memory limit the system sets for the process's group (a container's
+// cgroup, cgroup_memory_limit of "/") in bytes; 0 when there is none or it
+// is unknown.
+std::uint64_t memory_limit_of_group();
 
 }  // namespace stddev::platform

@@ -1,28 +1,27 @@
-// The few services the program needs from the operating system: the
-// terminal test, blocks of standard input, and checked writes.
+// The standard streams: the terminal tests, blocks of standard input, and
+// checked writes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace stddev::platform {
 
-// Whether standard input / standard output is an interactive terminal.
+// Whether standard input / output / error is an interactive terminal.
 bool stdin_is_terminal();
 bool stdout_is_terminal();
+bool stderr_is_terminal();
 
 // Reads up to `cap` bytes of standard input into `buf`; returns how many,
 // 0 only at the end of input. Interrupted reads are retried.
 // Throws io_error "cannot read standard input: REASON".
 std::size_t read_stdin(char* buf, std::size_t cap);
 
-// The reason given when a regular file being read turns out shorter than
-// it was: "cannot read NAME: file shrank while it was read".
-inline constexpr std::string_view shrank_while_read = "file shrank while it was read";
-
-// The size in bytes of standard input when it is a regular file, else 0.
-std::uint64_t stdin_file_size();
+// The size in bytes of standard input when it is a regular file; nothing
+// when it is not one or cannot be examined.
+std::optional<std::uint64_t> stdin_file_size();
 
 // The two output streams.
 enum class stream { out, err };

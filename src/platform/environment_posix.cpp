@@ -1,14 +1,12 @@
-#include "environment.hpp"
+#include "platform/environment.hpp"
 
-#include "memory_budget.hpp"
+#include "platform/cgroup_memory.hpp"
 
 #include <unistd.h>
 
 namespace stddev::platform {
 
 std::vector<std::string> arguments(int argc, const char* const* argv) { return {argv, argv + argc}; }
-
-bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 std::uint64_t physical_memory() {
     long pages = ::sysconf(_SC_PHYS_PAGES);
@@ -17,6 +15,6 @@ std::uint64_t physical_memory() {
                                       : 0;
 }
 
-std::optional<std::uint64_t> memory_limit() { return cgroup_memory_limit("/"); }
+std::uint64_t memory_limit_of_group() { return cgroup_memory_limit("/"); }
 
 }  // namespace stddev::platform
