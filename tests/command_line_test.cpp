@@ -62,9 +62,9 @@ TEST(CommandLine, OptionsAndFiles) {
     EXPECT_FALSE(all.progress);
 
     // The last --max-memory counts; "--" makes the rest files, options too.
-    stddev::run_options ended = read({"--max-memory=1M", "--max-memory", "0", "--", "-x", "--help", "--"});
+    stddev::run_options ended = read({"--max-memory=1M", "--max-memory", "0", "--", "-x", "--help", "-h", "--"});
     EXPECT_EQ(ended.max_memory, 0u);
-    EXPECT_EQ(ended.files, (std::vector<std::string>{"-x", "--help", "--"}));
+    EXPECT_EQ(ended.files, (std::vector<std::string>{"-x", "--help", "-h", "--"}));
 }
 
 TEST(CommandLine, Refusals) {
