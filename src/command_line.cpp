@@ -16,6 +16,7 @@ constexpr std::string_view help_option = "--help";
 constexpr std::string_view version_option = "--version";
 constexpr std::string_view max_memory_option = "--max-memory";
 constexpr std::string_view no_progress_option = "--no-progress";
+constexpr std::string_view exact_option = "--exact";
 constexpr std::string_view end_of_options = "--";
 constexpr std::string_view options_help =
     "Options:\n"
@@ -23,6 +24,8 @@ constexpr std::string_view options_help =
     "  --version   print the version and exit\n";
 constexpr std::string_view run_options_help =
     "Options:\n"
+    "  --exact            the exact deviation of the values read, correctly\n"
+    "                     rounded to six decimals, in one pass and little memory\n"
     "  --max-memory SIZE  hold at most SIZE bytes of values in memory, the rest\n"
     "                     in a temporary file under TMPDIR (default /tmp);\n"
     "                     SIZE is digits with K, M or G for KiB, MiB, GiB;\n"
@@ -127,6 +130,8 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
             if (action.empty()) action = version_option;
         } else if (arg == no_progress_option) {
             options.progress = false;
+        } else if (arg == exact_option) {
+            options.exact = true;
         } else if (arg == max_memory_option) {
             if (i + 1 == args.size()) {
                 throw usage_error("option '" + std::string(max_memory_option) + "' needs a SIZE");

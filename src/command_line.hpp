@@ -40,7 +40,7 @@ bool handle_command_line(const program_info& program, int argc, const char* cons
 // in handle_command_line, once the whole line has been checked, and nothing
 // is given),
 // --max-memory SIZE or --max-memory=SIZE (digits and an optional suffix K,
-// M or G for KiB, MiB, GiB), --no-progress.
+// M or G for KiB, MiB, GiB), --no-progress, --exact.
 // Throws usage_error "unexpected argument 'X'" for an unknown option,
 // "option '--max-memory' needs a SIZE" when it ends the line, "invalid size
 // 'X'" for a size that does not read; io_error as handle_command_line.
