@@ -15,8 +15,9 @@ namespace stddev {
 
 // The FILE operands in order, or standard input when there are none.
 // Standard input on its own that is a regular file is mapped and scanned
-// where it lies; anything else, or a file the system will not map, is read
-// in blocks.
+// where it lies (UTF-16 read from the mapping in blocks, to be decoded);
+// anything else, or a file the system will not map, is read in blocks, each
+// input decoded as its byte order mark says (decoding_source.hpp).
 class batch_input {
 public:
     explicit batch_input(const std::vector<std::string>& files);
