@@ -241,6 +241,6 @@ TEST(MappedStdin, AFileThatShrinksWhileReadIsAReadError) {
             (void)last;
             std::_Exit(5);
         },
-        ::testing::ExitedWithCode(1), "^stddev: read error: standard input shrank while it was read\n$");
+        ::testing::ExitedWithCode(1), "^stddev: cannot read standard input: file shrank while it was read\n$");
     ::close(fd);
 }
