@@ -214,7 +214,7 @@ class MemoryBudgetTest(Case):
         # TMPDIR to write to, a run that spills fails.
         missing = self.path("missing")
         env = on_another_system(self, STAND_IN_PHYSICAL_MEMORY=str(64 << 20), TMPDIR=missing)
-        for count, spills in [(2_097_151, False), (2_097_153, True)]:
+        for count, spills in [(2_097_152, False), (2_097_153, True)]:
             with self.subTest(count=count):
                 values = write(self.path("values"), b"1\n" * count)
                 proc = run([values], env=env)
