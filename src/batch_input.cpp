@@ -60,4 +60,8 @@ tokens::token_reader batch_input::reader(progress_fn on_read) {
     });
 }
 
+void batch_input::check_not_shrunk() const {
+    if (mapped_) mapped_->check_not_shrunk();
+}
+
 }  // namespace stddev

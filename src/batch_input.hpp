@@ -33,6 +33,11 @@ public:
     // blocks read. This object must outlive it; call it once.
     tokens::token_reader reader(progress_fn on_read);
 
+    // Once the reader has reached the end: throws io_error when the mapped
+    // file turned out shorter than it was (see platform::mapped_stdin).
+    // Inputs read in blocks check themselves as they end.
+    void check_not_shrunk() const;
+
 private:
     pooled_input inputs_;
     std::optional<platform::mapped_stdin> mapped_;

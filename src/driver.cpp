@@ -136,6 +136,7 @@ void run_batch(const run_options& options) {
         tokens::token_reader reader = input.reader([&](std::uint64_t bytes) { status.update(bytes, data.size()); });
         while (std::size_t n = reader.next_numbers(data.spare(4096))) data.commit(n);
     }
+    input.check_not_shrunk();
     const std::string text = result_text(data.chunks(), data.size());
     status.erase();
     print_line(platform::stream::out, text);

@@ -6,7 +6,9 @@
 
 namespace stddev {
 
-pooled_input::pooled_input(std::vector<std::string> names) : names_(std::move(names)) {}
+pooled_input::pooled_input(std::vector<std::string> names) : names_(std::move(names)) {
+    for (const std::string& name : names_) platform::check_input(name);
+}
 
 std::size_t pooled_input::read(char* buf, std::size_t cap) {
     if (cap == 0) return 0;

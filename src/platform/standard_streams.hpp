@@ -16,7 +16,7 @@ bool stderr_is_terminal();
 
 // Reads up to `cap` bytes of standard input into `buf`; returns how many,
 // 0 only at the end of input. Interrupted reads are retried.
-// Throws io_error "read error: REASON".
+// Throws io_error "cannot read standard input: REASON".
 std::size_t read_stdin(char* buf, std::size_t cap);
 
 // The size in bytes of standard input when it is a regular file; nothing

@@ -83,7 +83,7 @@ class CommandLineTest(harness.InTemporaryDirectory):
         if not WINDOWS:
             proc = run("stddev", ["/?"], self.cwd)
             self.assertEqual(proc.triple(), (
-                1, b"", b"stddev: cannot open /?: No such file or directory\n"))
+                1, b"", b"stddev: cannot open '/?': No such file or directory\n"))
 
     def test_help_example_holds(self):
         # The example the help shows is run as it stands, with the program
