@@ -56,11 +56,11 @@ inline bool is_space(unsigned char c) { return spaces[c]; }
 
 // Byte by byte: the loop for processors without the vector ones, for the
 // last bytes of a block, and the reference the vector loops must match.
-plain_run scalar_run(const unsigned char* p, const unsigned char* const end, const unsigned char* const stop,
-                     bool final, std::span<double> out, std::size_t n = 0) {
+plain_run scalar_run(const unsigned char* p, const unsigned char* const end, bool final, std::span<double> out,
+                     std::size_t n = 0) {
     while (n < out.size()) {
         while (p < end && is_space(*p)) ++p;
-        if (p >= stop) break;
+        if (p == end) break;
         const unsigned char* e = p;
         while (e < end && !is_space(*e) && *e < 0x80) ++e;
         // A byte >= 0x80 in or after the token, or a token that may go on.
@@ -120,13 +120,12 @@ struct avx2_window {
 // the scalar loop goes on from the same place. Inlined into each loop's
 // function, so that it is compiled for that loop's instructions.
 template <typename window>
-[[gnu::always_inline]] inline plain_run vector_run(const unsigned char* p, const unsigned char* const end,
-                                                   const unsigned char* const stop, bool final,
+[[gnu::always_inline]] inline plain_run vector_run(const unsigned char* p, const unsigned char* const end, bool final,
                                                    std::span<double> out) {
     constexpr std::ptrdiff_t reach = window::width + static_cast<std::ptrdiff_t>(plain_numeral_padding);
     std::size_t n = 0;
     while (n < out.size()) {
-        if (end - p < reach) return scalar_run(p, end, stop, final, out, n);
+        if (end - p < reach) return scalar_run(p, end, final, out, n);
         const window_masks m = window::classify(p);
         const std::uint32_t not_space = ~m.space & (window::width == 32 ? ~std::uint32_t{0} : 0xFFFF);
         if (not_space == 0) {
@@ -135,7 +134,6 @@ template <typename window>
         }
         const int at = std::countr_zero(not_space);
         const unsigned char* const token = p + at;
-        if (token >= stop) return {token, n};
         // A token that starts with a byte >= 0x80 ends where it starts, and
         // leaves below like one that ends at such a byte.
         const unsigned char* e;
@@ -145,7 +143,7 @@ template <typename window>
             // The token runs on past this window.
             const unsigned char* q = p + window::width;
             for (;;) {
-                if (end - q < reach) return scalar_run(token, end, stop, final, out, n);
+                if (end - q < reach) return scalar_run(token, end, final, out, n);
                 const window_masks next = window::classify(q);
                 if (const std::uint32_t ends_here = next.space | next.high; ends_here != 0) {
                     e = q + std::countr_zero(ends_here);
@@ -162,14 +160,13 @@ template <typename window>
     return {p, n};
 }
 
-plain_run sse2_run(const unsigned char* p, const unsigned char* end, const unsigned char* stop, bool final,
-                   std::span<double> out) {
-    return vector_run<sse2_window>(p, end, stop, final, out);
+plain_run sse2_run(const unsigned char* p, const unsigned char* end, bool final, std::span<double> out) {
+    return vector_run<sse2_window>(p, end, final, out);
 }
 
-[[gnu::target("avx2")]] plain_run avx2_run(const unsigned char* p, const unsigned char* end,
-                                           const unsigned char* stop, bool final, std::span<double> out) {
-    return vector_run<avx2_window>(p, end, stop, final, out);
+[[gnu::target("avx2")]] plain_run avx2_run(const unsigned char* p, const unsigned char* end, bool final,
+                                           std::span<double> out) {
+    return vector_run<avx2_window>(p, end, final, out);
 }
 
 #endif
@@ -200,23 +197,22 @@ scan_loop best_scan_loop() {
     return best;
 }
 
-plain_run convert_plain_run(scan_loop loop, const unsigned char* p, const unsigned char* end,
-                            const unsigned char* stop, bool final, std::span<double> out) {
+plain_run convert_plain_run(scan_loop loop, const unsigned char* p, const unsigned char* end, bool final,
+                            std::span<double> out) {
     switch (loop) {
 #if STDDEV_SCAN_X86
         case scan_loop::avx2:
-            return avx2_run(p, end, stop, final, out);
+            return avx2_run(p, end, final, out);
         case scan_loop::sse2:
-            return sse2_run(p, end, stop, final, out);
+            return sse2_run(p, end, final, out);
 #endif
         default:
-            return scalar_run(p, end, stop, final, out);
+            return scalar_run(p, end, final, out);
     }
 }
 
-plain_run convert_plain_run(const unsigned char* p, const unsigned char* end, const unsigned char* stop, bool final,
-                            std::span<double> out) {
-    return convert_plain_run(best_scan_loop(), p, end, stop, final, out);
+plain_run convert_plain_run(const unsigned char* p, const unsigned char* end, bool final, std::span<double> out) {
+    return convert_plain_run(best_scan_loop(), p, end, final, out);
 }
 
 }  // namespace stddev::tokens

@@ -25,16 +25,15 @@ struct plain_run {
 
 // Converts the run of plain numerals that starts at p, each an ASCII
 // numeral with ASCII whitespace or the end of input after it, into `out`,
-// stopping when it is full, at a token that begins at or past `stop`, or
-// where some other token begins: a word, a byte >= 0x80 inside or next to a
-// token, or, unless `final`, a token that reaches `end` and may go on in
-// the next block; those take the general path. Gives where it stopped,
+// stopping when it is full or where some other token begins: a word, a
+// byte >= 0x80 inside or next to a token, or, unless `final`, a token that
+// reaches `end` and may go on in the next block; those take the general
+// path. Gives where it stopped,
 // whitespace there skipped. Every loop gives the same.
-plain_run convert_plain_run(const unsigned char* p, const unsigned char* end, const unsigned char* stop, bool final,
-                            std::span<double> out);
+plain_run convert_plain_run(const unsigned char* p, const unsigned char* end, bool final, std::span<double> out);
 
 // The same with a chosen loop, which the processor must be able to run.
-plain_run convert_plain_run(scan_loop loop, const unsigned char* p, const unsigned char* end,
-                            const unsigned char* stop, bool final, std::span<double> out);
+plain_run convert_plain_run(scan_loop loop, const unsigned char* p, const unsigned char* end, bool final,
+                            std::span<double> out);
 
 }  // namespace stddev::tokens

@@ -45,14 +45,12 @@ struct held_text {
 
 // The whole text through one loop, the way the reader goes: a run, then
 // past the token that stopped it, to the next ASCII whitespace.
-std::vector<run_record> walk(scan_loop loop, const held_text& text, std::size_t stop_at, bool final,
-                             std::size_t room) {
+std::vector<run_record> walk(scan_loop loop, const held_text& text, bool final, std::size_t room) {
     std::vector<run_record> records;
     std::vector<double> out(room);
     const unsigned char* p = text.begin();
-    const unsigned char* const stop = text.begin() + std::min(stop_at, text.size);
     while (p < text.end()) {
-        const plain_run r = convert_plain_run(loop, p, text.end(), stop, final, out);
+        const plain_run r = convert_plain_run(loop, p, text.end(), final, out);
         run_record rec{p - text.begin(), r.end - text.begin(), {}};
         for (std::size_t i = 0; i < r.count; ++i) rec.bits.push_back(std::bit_cast<std::uint64_t>(out[i]));
         records.push_back(rec);
@@ -81,15 +79,14 @@ void expect_values_of_tokens(std::string_view text, const std::vector<run_record
     }
 }
 
-void expect_every_loop_the_same(std::string_view s, std::size_t stop_at, bool final, std::size_t room) {
+void expect_every_loop_the_same(std::string_view s, bool final, std::size_t room) {
     const held_text text(s);
-    const std::vector<run_record> scalar = walk(scan_loop::scalar, text, stop_at, final, room);
+    const std::vector<run_record> scalar = walk(scan_loop::scalar, text, final, room);
     expect_values_of_tokens(s, scalar);
     for (scan_loop loop : vector_loops) {
         if (!can_run(loop)) continue;
-        ASSERT_EQ(walk(loop, text, stop_at, final, room), scalar)
-            << testing::PrintToString(std::string(s)) << " loop " << static_cast<int>(loop) << " stop " << stop_at
-            << " final " << final << " room " << room;
+        ASSERT_EQ(walk(loop, text, final, room), scalar)
+            << testing::PrintToString(std::string(s)) << " loop " << static_cast<int>(loop) << " final " << final << " room " << room;
     }
 }
 
@@ -114,11 +111,11 @@ TEST(TokenScan, TokensAtEveryOffsetAndLengthAgree) {
         for (std::size_t lead = 0; lead <= 40; lead += (lead < 6 ? 1 : 5)) {
             for (std::size_t trail = 0; trail <= 44; ++trail) {
                 const std::string text = std::string(lead, ' ') + numeral + std::string(trail, '\n');
-                for (bool final : {true, false}) expect_every_loop_the_same(text, text.size(), final, 8);
+                for (bool final : {true, false}) expect_every_loop_the_same(text, final, 8);
                 // A second token straight behind the first, in the same window or the next.
                 const std::string two = text + "-2.5e3" + std::string(trail % 9, ' ');
-                expect_every_loop_the_same(two, two.size(), true, 8);
-                expect_every_loop_the_same(two, two.size(), true, 1);
+                expect_every_loop_the_same(two, true, 8);
+                expect_every_loop_the_same(two, true, 1);
             }
         }
     }
@@ -126,7 +123,7 @@ TEST(TokenScan, TokensAtEveryOffsetAndLengthAgree) {
 
 // Random mixtures of what the fast loop takes and what it leaves, with long
 // runs of whitespace, tokens longer than two windows, bytes >= 0x80 next to
-// numerals, and a stop in the middle.
+// numerals, and little room for values.
 TEST(TokenScan, RandomTextsAgree) {
     const char* pieces[] = {"1", "-2.5", "+.5", "5.", "934.8278499648998", "-0.0012345678901234", "1e5", "1.5E-300",
                             "12345678901234567890123456", "0.000000000000000000000000000001", "1e999", "1e-400",
@@ -141,9 +138,8 @@ TEST(TokenScan, RandomTextsAgree) {
             text += pieces[rng() % std::size(pieces)];
             if (rng() % 3 != 0) text += rng() % 2 ? " " : "\n";
         }
-        const std::size_t stop = rng() % 2 ? text.size() : rng() % (text.size() + 1);
         const std::size_t room = rng() % 2 ? 1000 : 1 + rng() % 5;
-        expect_every_loop_the_same(text, stop, rng() % 2 != 0, room);
+        expect_every_loop_the_same(text, rng() % 2 != 0, room);
     }
 }
 

@@ -1,83 +1,19 @@
 // Windows: the standard streams through their Win32 handles. The C runtime's
 // streams are never used for them, so its text mode cannot turn "\r\n" into
 // "\n" or stop at a Ctrl-Z byte: pipes and files pass as raw bytes. A
-// console is read and written in UTF-16, converted from and to UTF-8 here,
-// so the rest of the program sees UTF-8 whatever the console's code page.
-#include "platform.hpp"
+// console is read and written in UTF-16, converted from and to UTF-8 on the
+// way, so the rest of the program sees UTF-8 whatever the console's code page.
+#include "platform/standard_streams.hpp"
 
-#include "platform_windows_text.hpp"
-#include "program_error.hpp"
+#include "platform/windows_text.hpp"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "windows_api.hpp"
-
 namespace stddev::platform {
 
 namespace {
-
-bool is_console(HANDLE h) {
-    DWORD mode = 0;
-    return h != nullptr && h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode) != 0;
-}
-
-// At most this much in one ReadFile or WriteFile, so a size always fits a DWORD.
-constexpr std::size_t max_io = std::size_t{1} << 30;
-
-std::string to_utf8(const wchar_t* text, std::size_t size) {
-    std::string out;
-    if (size == 0) return out;
-    const int wide = static_cast<int>(size);
-    // Without WC_ERR_INVALID_CHARS a lone surrogate becomes U+FFFD, which
-    // is neither whitespace nor a digit: its token is not a number.
-    int n = ::WideCharToMultiByte(CP_UTF8, 0, text, wide, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return out;
-    out.resize(static_cast<std::size_t>(n));
-    ::WideCharToMultiByte(CP_UTF8, 0, text, wide, out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-// `text` must be shorter than INT_MAX bytes.
-std::wstring to_utf16(std::string_view text) {
-    std::wstring out;
-    if (text.empty()) return out;
-    const int narrow = static_cast<int>(text.size());
-    // Invalid UTF-8 becomes U+FFFD rather than failing the whole write.
-    int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), narrow, nullptr, 0);
-    if (n <= 0) return out;
-    out.resize(static_cast<std::size_t>(n));
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), narrow, out.data(), n);
-    return out;
-}
-
-// The system's text for error `err` on one line, without the closing full
-// stop, like strerror's texts: "The pipe is being closed".
-std::string error_text(DWORD err) {
-    std::string text;
-    wchar_t* message = nullptr;
-    DWORD n = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, err, 0,
-        reinterpret_cast<wchar_t*>(&message), 0, nullptr);
-    if (n > 0 && message != nullptr) {
-        try {
-            text = to_utf8(message, n);
-        } catch (...) {
-            text.clear();
-        }
-    }
-    if (message != nullptr) ::LocalFree(message);
-    std::replace(text.begin(), text.end(), '\r', ' ');
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    while (!text.empty() && (text.back() == ' ' || text.back() == '.')) text.pop_back();
-    if (text.empty()) text = "Windows error " + std::to_string(err);
-    return text;
-}
-
-[[noreturn]] void throw_system_error(const char* what, DWORD err) {
-    throw io_error(std::string(what) + ": " + error_text(err));
-}
 
 // What the console has given but the caller has not yet taken. The console
 // hands out UTF-16 in pieces of its own choosing, so a surrogate pair or a
@@ -107,7 +43,7 @@ void fill_from_console(HANDLE h, console_input& in) {
     if (in.high_surrogate != 0) units[held++] = in.high_surrogate;
     DWORD got = 0;
     if (!::ReadConsoleW(h, units.data() + held, static_cast<DWORD>(units.size() - held), &got, nullptr)) {
-        throw_system_error("read error", ::GetLastError());
+        windows::throw_io_error("cannot read standard input", ::GetLastError());
     }
     // Nothing read: Ctrl-C or Ctrl-Break interrupted the read, and the
     // default handler is ending the process. Try again meanwhile.
@@ -127,7 +63,7 @@ void fill_from_console(HANDLE h, console_input& in) {
     if (!in.ended && size > 0 && is_high_surrogate(units[size - 1])) {
         in.high_surrogate = units[--size];
     }
-    in.pending = to_utf8(units.data(), size);
+    in.pending = windows::utf8_of(units.data(), size);
     in.taken = 0;
 }
 
@@ -151,7 +87,7 @@ DWORD write_console(HANDLE h, std::string_view text) {
     while (!text.empty()) {
         std::size_t n = std::min(piece, text.size());
         while (n < text.size() && n > 1 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-        const std::wstring wide = to_utf16(text.substr(0, n));
+        const std::wstring wide = windows::utf16_of(text.substr(0, n));
         text.remove_prefix(n);
         std::size_t at = 0;
         while (at < wide.size()) {
@@ -171,12 +107,12 @@ DWORD write_console(HANDLE h, std::string_view text) {
 // signal for it.
 DWORD write_handle(HANDLE h, std::string_view text) {
     if (text.empty()) return 0;
-    if (is_console(h)) return write_console(h, text);
+    if (windows::is_console(h)) return write_console(h, text);
     const char* p = text.data();
     std::size_t left = text.size();
     while (left > 0) {
         DWORD written = 0;
-        if (!::WriteFile(h, p, static_cast<DWORD>(std::min(left, max_io)), &written, nullptr)) return ::GetLastError();
+        if (!::WriteFile(h, p, static_cast<DWORD>(std::min(left, windows::max_io)), &written, nullptr)) return ::GetLastError();
         if (written == 0) return ERROR_WRITE_FAULT;
         p += written;
         left -= written;
@@ -186,31 +122,31 @@ DWORD write_handle(HANDLE h, std::string_view text) {
 
 }  // namespace
 
-// A console handle, not only a character device: _isatty is true for NUL too.
-bool stdin_is_terminal() { return is_console(::GetStdHandle(STD_INPUT_HANDLE)); }
-bool stdout_is_terminal() { return is_console(::GetStdHandle(STD_OUTPUT_HANDLE)); }
+bool stdin_is_terminal() { return windows::is_console(::GetStdHandle(STD_INPUT_HANDLE)); }
+bool stdout_is_terminal() { return windows::is_console(::GetStdHandle(STD_OUTPUT_HANDLE)); }
+bool stderr_is_terminal() { return windows::is_console(::GetStdHandle(STD_ERROR_HANDLE)); }
 
 std::size_t read_stdin(char* buf, std::size_t cap) {
     HANDLE h = ::GetStdHandle(STD_INPUT_HANDLE);
-    if (is_console(h)) return read_console(h, buf, cap);
+    if (windows::is_console(h)) return read_console(h, buf, cap);
     DWORD got = 0;
-    if (::ReadFile(h, buf, static_cast<DWORD>(std::min(cap, max_io)), &got, nullptr)) return got;
+    if (::ReadFile(h, buf, static_cast<DWORD>(std::min(cap, windows::max_io)), &got, nullptr)) return got;
     DWORD err = ::GetLastError();
     // The writing end of a pipe was closed: the end of input.
     if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) return 0;
-    throw_system_error("read error", err);
+    windows::throw_io_error("cannot read standard input", err);
 }
 
-std::uint64_t stdin_file_size() {
+std::optional<std::uint64_t> stdin_file_size() {
     HANDLE h = ::GetStdHandle(STD_INPUT_HANDLE);
     LARGE_INTEGER size{};
-    if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileSizeEx(h, &size) || size.QuadPart < 0) return 0;
+    if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileSizeEx(h, &size) || size.QuadPart < 0) return std::nullopt;
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 void write_all(stream s, std::string_view text) {
     DWORD err = write_handle(::GetStdHandle(s == stream::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE), text);
-    if (err != 0) throw_system_error("write error", err);
+    if (err != 0) windows::throw_io_error("write error", err);
 }
 
 void write_error_line(std::string_view text) noexcept {
@@ -225,16 +161,8 @@ void write_error_line(std::string_view text) noexcept {
 
 void close_stdout() {
     HANDLE h = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    if (!::CloseHandle(h)) throw_system_error("write error", ::GetLastError());
+    if (!::CloseHandle(h)) windows::throw_io_error("write error", ::GetLastError());
     ::SetStdHandle(STD_OUTPUT_HANDLE, nullptr);
 }
 
 }  // namespace stddev::platform
-
-namespace stddev::platform::windows {
-
-std::string utf8_of(const wchar_t* text, std::size_t size) { return to_utf8(text, size); }
-std::wstring utf16_of(std::string_view text) { return to_utf16(text); }
-std::string error_text(unsigned long err) { return platform::error_text(err); }
-
-}  // namespace stddev::platform::windows

@@ -1,10 +1,9 @@
-#include "environment.hpp"
+#include "platform/environment.hpp"
 
-#include "platform_windows_text.hpp"
+#include "platform/windows_text.hpp"
 
 #include <cwchar>
 
-#include "windows_api.hpp"
 #include <shellapi.h>
 
 namespace stddev::platform {
@@ -26,16 +25,12 @@ std::vector<std::string> arguments(int argc, const char* const* argv) {
     return args;
 }
 
-bool stderr_is_terminal() {
-    DWORD mode = 0;
-    HANDLE h = ::GetStdHandle(STD_ERROR_HANDLE);
-    return h != nullptr && h != INVALID_HANDLE_VALUE && ::GetConsoleMode(h, &mode) != 0;
-}
-
 std::uint64_t physical_memory() {
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;
     return ::GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
 }
+
+std::uint64_t memory_limit_of_group() { return 0; }
 
 }  // namespace stddev::platform

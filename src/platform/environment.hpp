@@ -1,6 +1,6 @@
 // What the program learns about its surroundings beyond its standard
-// streams: its arguments, whether standard error is a terminal, and the
-// memory of the machine.
+// streams: its arguments, the memory of the machine and the limit of its
+// group.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +14,12 @@ namespace stddev::platform {
 // argv as it stands.
 std::vector<std::string> arguments(int argc, const char* const* argv);
 
-bool stderr_is_terminal();
-
-// The memory this process may use at most, in bytes: the physical memory,
-// or a smaller limit the system sets for the process's group (a container's
-// cgroup); 0 when unknown.
+// The physical memory of the machine in bytes; 0 when unknown.
 std::uint64_t physical_memory();
+
+// The memory limit the system sets for the process's group (a container's
+// cgroup, cgroup_memory_limit of "/") in bytes; 0 when there is none or it
+// is unknown.
+std::uint64_t memory_limit_of_group();
 
 }  // namespace stddev::platform

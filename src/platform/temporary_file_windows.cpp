@@ -1,21 +1,17 @@
-#include "temporary_file.hpp"
+#include "platform/temporary_file.hpp"
 
-#include "platform_windows_text.hpp"
-#include "program_error.hpp"
+#include "platform/windows_text.hpp"
+#include "quoting.hpp"
 
 #include <algorithm>
 #include <string>
 #include <utility>
-
-#include "windows_api.hpp"
 
 namespace stddev::platform {
 
 namespace {
 
 HANDLE handle_of(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
-
-constexpr DWORD max_io = DWORD{1} << 30;
 
 }  // namespace
 
@@ -36,7 +32,7 @@ temporary_file::temporary_file(std::string dir) : dir_(std::move(dir)) {
         }
         const DWORD err = ::GetLastError();
         if (err != ERROR_FILE_EXISTS || attempt == 100) {
-            throw io_error("cannot write a temporary file in " + dir_ + ": " + windows::error_text(err));
+            windows::throw_io_error("cannot write a temporary file in " + quoted_name(dir_), err);
         }
     }
 }
@@ -47,10 +43,10 @@ void temporary_file::write(const void* data, std::size_t size) {
     auto p = static_cast<const char*>(data);
     while (size > 0) {
         DWORD written = 0;
-        const auto n = static_cast<DWORD>(std::min<std::size_t>(size, max_io));
+        const auto n = static_cast<DWORD>(std::min(size, windows::max_io));
         if (!::WriteFile(handle_of(handle_), p, n, &written, nullptr) || written == 0) {
             const DWORD err = written == 0 && ::GetLastError() == 0 ? ERROR_WRITE_FAULT : ::GetLastError();
-            throw io_error("cannot write a temporary file in " + dir_ + ": " + windows::error_text(err));
+            windows::throw_io_error("cannot write a temporary file in " + quoted_name(dir_), err);
         }
         p += written;
         size -= written;
@@ -68,11 +64,11 @@ std::size_t temporary_file::read_at(std::uint64_t offset, void* buf, std::size_t
         at.Offset = static_cast<DWORD>(from & 0xFFFFFFFFu);
         at.OffsetHigh = static_cast<DWORD>(from >> 32);
         DWORD n = 0;
-        const auto want = static_cast<DWORD>(std::min<std::size_t>(size - got, max_io));
+        const auto want = static_cast<DWORD>(std::min(size - got, windows::max_io));
         if (!::ReadFile(handle_of(handle_), p + got, want, &n, &at)) {
             const DWORD err = ::GetLastError();
             if (err == ERROR_HANDLE_EOF) break;
-            throw io_error("cannot read a temporary file in " + dir_ + ": " + windows::error_text(err));
+            windows::throw_io_error("cannot read a temporary file in " + quoted_name(dir_), err);
         }
         if (n == 0) break;
         got += n;

@@ -1,4 +1,4 @@
-#include "platform.hpp"
+#include "platform/standard_streams.hpp"
 
 #include "program_error.hpp"
 
@@ -12,18 +12,19 @@ namespace stddev::platform {
 
 bool stdin_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 std::size_t read_stdin(char* buf, std::size_t cap) {
     for (;;) {
         ssize_t n = ::read(STDIN_FILENO, buf, cap);
         if (n >= 0) return static_cast<std::size_t>(n);
-        if (errno != EINTR) throw_io_error("read error", errno);
+        if (errno != EINTR) throw_io_error("cannot read standard input", errno);
     }
 }
 
-std::uint64_t stdin_file_size() {
+std::optional<std::uint64_t> stdin_file_size() {
     struct stat st {};
-    if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
+    if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
 }
 
