@@ -22,6 +22,7 @@ import harness
 STDDEV = None
 BUILD = None  # the harness.Build the program runs in
 SYSTEM_STAND_IN = None  # the library that shows stddev another system, if built
+SANITIZED = False  # stddev is built with the sanitizers, whose memory is their own
 TOO_FEW = b"At least 2 numbers are required to calculate the standard deviation."
 IS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
 
@@ -271,6 +272,8 @@ class CgroupLimitTest(Case):
         """(the group's cgroup.procs, a description), or a skip."""
         if BUILD.runner or not IS_ROOT:
             self.skipTest("making a control group needs root, and the program run directly")
+        if SANITIZED:
+            self.skipTest("the sanitizers' own memory does not fit the limit")
         v1 = self.own_group(lambda c: "memory" in c.split(","))
         if v1 is not None and os.path.isdir("/sys/fs/cgroup/memory"):
             parent, limits = "/sys/fs/cgroup/memory" + v1, ["memory.limit_in_bytes", "memory.memsw.limit_in_bytes"]
@@ -411,15 +414,17 @@ class ProgressTest(Case):
 
 
 def main(argv):
-    global STDDEV, BUILD, SYSTEM_STAND_IN
+    global STDDEV, BUILD, SYSTEM_STAND_IN, SANITIZED
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True, help="path of the stddev executable")
     parser.add_argument("--system-stand-in", help="the library preloaded to show stddev another system")
+    parser.add_argument("--sanitized", action="store_true", help="stddev is built with the sanitizers")
     harness.add_build_options(parser)
     args, rest = parser.parse_known_args(argv[1:])
     STDDEV = os.path.abspath(args.stddev)
     BUILD = harness.Build.from_args(args, timeout=60.0)
     SYSTEM_STAND_IN = args.system_stand_in and os.path.abspath(args.system_stand_in)
+    SANITIZED = args.sanitized
     return harness.run_tests(argv[0], rest, [STDDEV])
 
 
