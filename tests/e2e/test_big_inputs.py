@@ -2,7 +2,7 @@
 """End-to-end tests of big inputs: FILE operands, the memory budget with its
 temporary file, and the progress line on a terminal.
 
-    python3 test_big_inputs.py --stddev PATH [--system-stand-in PATH] [--runner CMD] [--crlf]
+    python3 test_big_inputs.py --stddev PATH [--system-stand-in PATH] [--sanitized] [--runner CMD] [--crlf]
                                [unittest options and test names]
 """
 
@@ -22,7 +22,7 @@ import harness
 STDDEV = None
 BUILD = None  # the harness.Build the program runs in
 SYSTEM_STAND_IN = None  # the library that shows stddev another system, if built
-SANITIZED = False  # stddev is built with the sanitizers, whose memory is their own
+SANITIZED = False  # built with sanitizers: memory figures mean nothing
 TOO_FEW = b"At least 2 numbers are required to calculate the standard deviation."
 IS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
 
@@ -44,12 +44,12 @@ def on_another_system(test, **changes):
     return dict(changes, LD_PRELOAD=SYSTEM_STAND_IN, ASAN_OPTIONS=asan)
 
 
-def finish(proc, what):
-    """Closes the child's standard input and reads its output to the end;
-    a child still running BUILD.timeout seconds later is killed and the
-    test fails, naming `what` did not happen."""
+def finish(proc, what, data=None):
+    """Writes `data` to the child's standard input and closes it, and reads
+    its output to the end; a child still running BUILD.timeout seconds
+    later is killed and the test fails, naming `what` did not happen."""
     try:
-        return proc.communicate(timeout=BUILD.timeout)
+        return proc.communicate(data, timeout=BUILD.timeout)
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.communicate()
@@ -215,7 +215,7 @@ class MemoryBudgetTest(Case):
         # TMPDIR to write to, a run that spills fails.
         missing = self.path("missing")
         env = on_another_system(self, STAND_IN_PHYSICAL_MEMORY=str(64 << 20), TMPDIR=missing)
-        for count, spills in [(2_097_151, False), (2_097_153, True)]:
+        for count, spills in [(2_097_152, False), (2_097_153, True)]:
             with self.subTest(count=count):
                 values = write(self.path("values"), b"1\n" * count)
                 proc = run([values], env=env)
@@ -273,7 +273,7 @@ class CgroupLimitTest(Case):
         if BUILD.runner or not IS_ROOT:
             self.skipTest("making a control group needs root, and the program run directly")
         if SANITIZED:
-            self.skipTest("the sanitizers' own memory does not fit the limit")
+            self.skipTest("the sanitizers' own memory does not fit the group's limit")
         v1 = self.own_group(lambda c: "memory" in c.split(","))
         if v1 is not None and os.path.isdir("/sys/fs/cgroup/memory"):
             parent, limits = "/sys/fs/cgroup/memory" + v1, ["memory.limit_in_bytes", "memory.memsw.limit_in_bytes"]
@@ -312,7 +312,7 @@ class CgroupLimitTest(Case):
             proc = subprocess.Popen([STDDEV], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                     stderr=subprocess.PIPE, preexec_fn=join_group,
                                     env=dict(os.environ, TMPDIR=self.dir))
-            out, err = proc.communicate(b"1 3\n" * (self.COUNT // 2), timeout=BUILD.timeout)
+            out, err = finish(proc, "stddev in a group of %d MiB" % (self.LIMIT >> 20), b"1 3\n" * (self.COUNT // 2))
         self.assertEqual((proc.returncode, out, err), (0, line("1.000000"), b""))
 
 
