@@ -1,5 +1,7 @@
 #include <math_lib/math_lib.hpp>
 
+#include "correct_pow.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -200,17 +202,16 @@ bool is_signaling_nan(double v) {
     return std::isnan(v) && ((std::bit_cast<std::uint64_t>(v) >> 51) & 1u) == 0;
 }
 
-// IEEE/C99 pow. Squares and square roots skip pow: x * x and sqrt are
-// correctly rounded everywhere, which pow is not guaranteed to be.
+// IEEE/C99 pow, correctly rounded (correct_pow). Squares and square roots
+// take the one IEEE operation that gives the same correctly rounded result.
 double real_power(double x, double y) {
     // A signaling NaN gives a quiet NaN, as IEEE 754 has it, even where a
-    // quiet one gives 1 (pow(x, 0), pow(1, y)); some C libraries (mingw-w64's)
-    // give 1 there too. The sum quiets it.
+    // quiet one gives 1 (pow(x, 0), pow(1, y)). The sum quiets it.
     if (is_signaling_nan(x) || is_signaling_nan(y)) return x + y;
     if (y == 2.0) return x * x;
     // pow(-0.0, 0.5) is +0.0 and pow(-inf, 0.5) is +inf, where sqrt differs.
     if (y == 0.5 && !std::signbit(x)) return std::sqrt(x);
-    return std::pow(x, y);
+    return correct_pow(x, y);
 }
 
 double real_power_checked(double x, double y) {
