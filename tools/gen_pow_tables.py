@@ -10,7 +10,7 @@ Two tables come out, each value a pair of doubles (hi, lo) with hi the
 double nearest to the value and lo the double nearest to value - hi:
   * logarithm: for i = 362 .. 724, r_i, the number 512 / i rounded to 26
     significant bits (r_512 = 1), and -log(r_i);
-  * exponential: for j = 0 .. 255, 2^(j / 256);
+  * exponential: for j = 0 .. 255, 2^(j / 256), its hi part of 26 bits;
 and the constants the two steps need: log(2) in two parts, the first of 42
 bits; log(2) / 256 in three, the first two of 34 bits; 256 / log(2); 1/3 in
 two parts.
@@ -65,7 +65,6 @@ def constants():
     c1 = round_bits(c, 34)
     c2 = round_bits(c - c1, 34)
     c3 = nearest_double(c - c1 - c2)
-    third = Fraction(1, 3)
     values = [
         ("ln2_hi", float(ln2_hi), "log(2), 42 bits: e * ln2_hi is exact for |e| < 2^11"),
         ("ln2_lo", nearest_double(ln2 - ln2_hi), ""),
@@ -73,8 +72,8 @@ def constants():
         ("step_2", float(c2), "the next 34 bits"),
         ("step_3", c3, "the rest"),
         ("steps_per_unit", nearest_double(256 / ln2), "256 / log(2)"),
-        ("third_hi", nearest_double(third), "1/3"),
-        ("third_lo", nearest_double(third - Fraction(nearest_double(third))), ""),
+        ("third_hi", nearest_double(Fraction(1, 3)), "1/3"),
+        ("third_lo", nearest_double(Fraction(1, 3) - Fraction(nearest_double(Fraction(1, 3)))), ""),
     ]
     out = []
     for name, v, note in values:
@@ -105,7 +104,7 @@ def main():
         "    double hi, lo;  // -log(r)",
         "};",
         "struct exp_entry {",
-        "    double hi, lo;  // 2^(j / 256)",
+        "    double hi, lo;  // 2^(j / 256): hi of 26 bits, so that hi * x is exact in two parts",
         "};",
         "",
         "inline constexpr int log_first = %d;" % LOG_FIRST,
@@ -121,7 +120,9 @@ def main():
     lines.append("")
     lines.append("inline constexpr exp_entry exp_table[] = {")
     for j in range(256):
-        hi, lo = pair(Decimal(2) ** (Decimal(j) / Decimal(256)))
+        value = Fraction(Decimal(2) ** (Decimal(j) / Decimal(256)))
+        hi = float(round_bits(value, 26))
+        lo = nearest_double(value - Fraction(hi))
         lines.append("    {%s, %s},  // %d" % (hexd(hi), hexd(lo), j))
     lines.append("};")
     lines.append("")

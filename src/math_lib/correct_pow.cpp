@@ -1,8 +1,9 @@
 // x ** y correctly rounded, in three steps (Ziv's strategy):
 //  1. pow_fast: log(x) in double-double, times y, then exp, with a proven
-//     relative error below 2^-69 (see the bounds below). Unless the result
-//     lies within that bound of a midpoint between two doubles, its rounding
-//     is known: about 1 pair in 20,000 goes further.
+//     relative error bound (see below). Unless the result lies within that
+//     bound of a midpoint between two doubles, its rounding is known. A
+//     quick pass first, whose bound grows with |y log x| to 2^-61; where it
+//     cannot decide, a precise one, within 2^-68.6.
 //  2. pow_exact: the results that are midpoints (or doubles), where no
 //     precision would ever decide, recognised from the operands exactly.
 //  3. pow_accurate: Boost's cpp_bin_float at 256 bits, then 512 and 1024,
@@ -51,14 +52,16 @@ dd fast_two_sum(double a, double b) {
     return {s, b - (s - a)};
 }
 
-// a as hi + lo, each of at most 26 significant bits (Veltkamp); |a| < 2^995.
+// a as hi + lo: hi its top 26 significant bits, lo the other 27, exactly
+// (a normal or zero).
 dd split(double a) {
-    const double c = 134217729.0 * a;  // 2^27 + 1
-    const double hi = c - (c - a);
+    const double hi = std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) & ~((std::uint64_t{1} << 27) - 1));
     return {hi, a - hi};
 }
 
-// a * b (Dekker).
+// a * b as p + e, for normal or zero a and b and a normal product (Dekker's
+// product, with the halves of split): every partial product is exact but
+// lo * lo, of up to 54 bits, so p + e is within 2^-105 |a b| of a * b.
 dd two_prod(double a, double b) {
     const double p = a * b;
     const dd x = split(a);
@@ -117,15 +120,23 @@ void odd_parts(double x, std::uint64_t& m, int& e) {
 // v below 2^-1075.1 and beyond 2^1024.1.
 std::optional<double> round_decided(double h, double l, int q, double err) {
     const auto hb = std::bit_cast<std::uint64_t>(h);
+    if (q > -1000 && q < 1000) {
+        // A normal result: h, unless h + l lies within err h of the
+        // midpoint h +- ulp(h)/2, or h - ulp(h)/4 below a power of two.
+        const double top = std::bit_cast<double>(hb & 0x7FF0000000000000ull);  // 2^floor(log2 h)
+        double half = top * 0x1p-53;
+        if (h == top && l < 0.0) half *= 0.5;
+        if (std::fabs(std::fabs(l) - half) <= err * h) return std::nullopt;
+        return h * pow2(q);
+    }
     int eh = static_cast<int>(hb >> 52) - 1023;  // h in [2^eh, 2^(eh+1))
     // Just below a power of two the value lies in the binade under h's.
     if ((hb & ((std::uint64_t{1} << 52) - 1)) == 0 && l < 0.0) --eh;
     const int e = eh + q;  // the value's binade
     if (e > 1023) return inf;
     const int last = std::max(e - 52, -1074);  // exponent of the result's last place
-    const double u = pow2(last - q);           // that place, in units of h; exact
-    const double hs = h / u;                   // exact: u is a power of two
-    const double ls = l / u;
+    const double hs = h * pow2(q - last);  // h and l in units of that place: exact
+    const double ls = l * pow2(q - last);
     // v / 2^last = b + f + ls with b an integer and f in [0, 1]; the nearest
     // integer is b or b + 1, decided by the sign of d = f - 1/2 + ls.
     double b = hs;  // from 2^52 on, hs is an integer
@@ -156,31 +167,44 @@ std::optional<double> round_decided(double h, double l, int q, double err) {
 //   log x = e log 2 - log r + log(1 + z).
 // * m r is exact as mh r + ml r with mh the top 26 bits of m; z = zh + zl
 //   exactly.
-// * log(1 + z) = z - z^2/2 + z^3/3 + z^4 D(z): z^2 and z^3/3 in
-//   double-double (errors near 2^-100 z), D (to z^9) in doubles, within
-//   2^-81.5 |z|; the series' tail is below 2^-88 |z|.
-// * The sum: every term of size above 2^-30 |z| joins the high part exactly
-//   (two_sum), the rest lose at most 2^-83 |z|; the tables' pairs are within
-//   2^-107 of -log r, e log 2 within 2^-97.
-// So log x is within 2^-80 |log x| in every case: for i = 512 (r = 1) and
-// e = 0 the sum is log(1 + z) alone; otherwise |log x| >= 2^-10.01 and the
-// absolute errors above are far smaller.
-// * t = y log x as two_prod(y, hi) + y lo: relative error 2^-80 + 2^-103;
-//   with |t| < 745.2 its absolute error is below 2^-70.4.
+// * log(1 + z) = z - z^2/2 + z^3/3 - ... : z^2 in exact parts (2^-106 z^2
+//   aside). The cubic and higher terms: in the precise pass z^3/3 in
+//   double-double (within 2^-100 |z|) and z^4 D(z) in doubles (within
+//   2^-81.5 |z|); in the quick pass z^3 Q(z) in doubles, within 2^-71.4 |z|
+//   (|z^3/3| <= 2^-20.56 |z|, five roundings). The series' tail past z^9 is
+//   below 2^-88 |z|.
+// * The sum: the terms above 2^-35 |log x| join the high part exactly
+//   (fast_two_sum, the larger first), the rest, summed, lose less than
+//   2^-87 |log x|; the tables' pairs are within 2^-107 of -log r, e log 2
+//   within 2^-97.
+// So log x is within 2^-80 |log x| (precise) or 2^-71.3 |log x| (quick): for
+// r = 1 and e = 0 the sum is log(1 + z) alone; otherwise |log x| >= 2^-10.01
+// and the absolute errors above are smaller still.
+// * t = y log x as two_prod(y, hi) + y lo: with the product's 2^-105 and
+//   the sum's roundings, t is within |t| (2^-80 + 2^-103) or |t| 2^-71.2.
 // * t = k log(2)/256 + r: k log(2)/256 in three parts, the first two exact
-//   products, error below 2^-95; |r| <= 2^-9.46.
-// * exp(r) = 1 + r + r^2 P(r), P to r^4/720 in doubles: error below 2^-71.2
-//   (rounding of r^2 P) + 2^-72.9 (the sums) + 2^-78.5 (the tail).
-// * 2^(j/256) (1 + r + ...): the table pair within 2^-106, one exact product
-//   and two exact sums, the rest within 2^-71.9.
-// The total: exp(2^-70.4) (1 + 2^-70.0) - 1 < 2^-69.2 relative, which
-// round_decided is given as 2^-68, twice that, for the roundings of its own
-// test.
+//   products, the reduction within 2^-95; |r| <= 2^-9.46.
+// * exp(r) = 1 + rh + rh^2 P(rh) + rl exp(rh), P to rh^4/720 in doubles:
+//   within 2^-71.2 (rounding of rh^2 P) + 2^-72.9 (the sums) + 2^-78.5 (the
+//   tail) + 2^-74 (rl's terms).
+// * 2^(j/256) (1 + r + ...): the table pair within 2^-80, one exact product
+//   in two parts, exact sums, the rest within 2^-71.9.
+// The total relative error: below 2^-69.2 + 2^-70.4 for |t| < 745.2 in the
+// precise pass, below 2^-69.2 + |t| 2^-71.2 in the quick one. round_decided
+// is given twice each, for the roundings of its own test: fast_error, and
+// fast_error + |t| log_error.
 constexpr double fast_error = 0x1p-68;
+constexpr double log_error = 0x1p-70;
 
 }  // namespace
 
-std::optional<double> pow_fast(double x, double y) {
+namespace {
+
+// One pass of the fast path. With Precise, z^3/3 is in double-double and the
+// error bound is fast_error; without, z^3 Q(z) is in doubles, and the bound
+// grows with |y log x|.
+template <bool Precise>
+std::optional<double> fast_pass(double x, double y) {
     // ---- log x ----
     auto bits = std::bit_cast<std::uint64_t>(x);
     int e = 0;
@@ -202,34 +226,52 @@ std::optional<double> pow_fast(double x, double y) {
     const tb::log_entry& le = tb::log_table[i - tb::log_first];
     // z = m r - 1 = (mh r - 1) + ml r, both exact.
     const dd z = two_sum(mh * le.r - 1.0, ml * le.r);
-    // z^2 and z^3 / 3.
-    dd sq = two_prod(z.hi, z.hi);
-    sq.lo += 2.0 * z.hi * z.lo;
-    dd cube = two_prod(z.hi, sq.hi);
-    cube.lo += z.hi * sq.lo + z.lo * sq.hi;
-    dd third = two_prod(cube.hi, tb::third_hi);
-    third.lo += cube.hi * tb::third_lo + cube.lo * tb::third_hi;
-    // z^4 D(z), D(z) = -1/4 + z/5 - ... + z^5/9.
+    // z^2 = a^2 + 2 a b + b^2 + 2 zh zl + zl^2 with zh = a + b split in
+    // halves: a^2 and a b exact, b^2 within 2^-106 z^2, zl^2 below it.
     const double zh = z.hi;
-    double poly = 1.0 / 9;
-    poly = poly * zh - 1.0 / 8;
-    poly = poly * zh + 1.0 / 7;
-    poly = poly * zh - 1.0 / 6;
-    poly = poly * zh + 1.0 / 5;
-    poly = poly * zh - 1.0 / 4;
-    const double z4 = sq.hi * sq.hi;
-    // The high parts, summed exactly, largest first.
+    const dd zs = split(zh);
+    const double a2 = zs.hi * zs.hi;
+    const double sq_low = zs.hi * zs.lo + (0.5 * (zs.lo * zs.lo) + zh * z.lo);  // (z^2 - a^2) / 2
+    const double z2 = zh * zh;
+    // The cubic and higher terms, z^3 / 3 - z^4 / 4 + ... + z^9 / 9: its
+    // high part (cubic) and the rest of it (cubic_low).
+    double cubic;
+    double cubic_low;
+    if constexpr (Precise) {
+        // z^3 / 3 in double-double, z^4 D(z), D(z) = -1/4 + z/5 - ... +
+        // z^5/9, in doubles.
+        dd c = two_prod(zh, a2);
+        c.lo += zh * (2.0 * sq_low) + z.lo * a2;
+        dd third = two_prod(c.hi, tb::third_hi);
+        third.lo += c.hi * tb::third_lo + c.lo * tb::third_hi;
+        const double d01 = zh * 0.2 - 0.25;
+        const double d23 = zh * (1.0 / 7) - 1.0 / 6;
+        const double d45 = zh * (1.0 / 9) - 0.125;
+        const double d = d01 + z2 * d23 + (z2 * z2) * d45;
+        cubic = third.hi;
+        cubic_low = third.lo + (z2 * z2) * d;
+    } else {
+        // z^3 Q(z), Q(z) = 1/3 - z/4 + ... + z^6/9, in doubles.
+        const double q01 = 1.0 / 3 - zh * 0.25;
+        const double q23 = 1.0 / 5 - zh * (1.0 / 6);
+        const double q45 = 1.0 / 7 - zh * 0.125;
+        const double q = q01 + z2 * q23 + (z2 * z2) * (q45 + z2 * (1.0 / 9));
+        cubic = (z2 * zh) * q;
+        cubic_low = 0.0;
+    }
+    // The high parts, summed exactly: e log 2 - log r, and z - z^2/2.
     const double el = static_cast<double>(e);
-    const dd s1 = two_sum(el * tb::ln2_hi, le.hi);
-    const dd s2 = two_sum(s1.hi, zh);
-    const dd s3 = two_sum(s2.hi, -0.5 * sq.hi);
-    const dd s4 = two_sum(s3.hi, third.hi);
-    double low = s1.lo + s2.lo;
-    low += s3.lo + s4.lo;
-    low += el * tb::ln2_lo + le.lo;
-    low += z.lo - 0.5 * sq.lo;
-    low += third.lo;
-    low += z4 * poly;
+    // Each first term is the larger, or zero: |e log 2| >= 0.69 > |log r|;
+    // |log r| >= 2^-9.01 > |z| for r != 1.
+    const dd s1 = fast_two_sum(el * tb::ln2_hi, le.hi);
+    const dd s2 = fast_two_sum(zh, -0.5 * a2);
+    const dd s3 = fast_two_sum(s1.hi, s2.hi);
+    // |cubic| < 2^-20 |log x| joins the high part too; the low parts, summed
+    // in a tree, are below 2^-35 |log x| (sq_low the largest).
+    const dd s4 = fast_two_sum(s3.hi, cubic);
+    const double early = (el * tb::ln2_lo + le.lo) + s1.lo;
+    const double middle = (z.lo - sq_low) + s2.lo;
+    const double low = (early + middle) + ((s3.lo + s4.lo) + cubic_low);
     const dd lx = fast_two_sum(s4.hi, low);
 
     // ---- t = y log x ----
@@ -237,31 +279,43 @@ std::optional<double> pow_fast(double x, double y) {
     t.lo += y * lx.lo;
     // Beyond these the result overflows, or is below half the smallest
     // subnormal, by far more than the errors.
-    if (t.hi > 709.8) return inf;     // e^709.8 > 2^1024.02
-    if (t.hi < -745.2) return 0.0;    // e^-745.2 < 2^-1075.09
+    if (!(std::fabs(t.hi) < 709.8)) [[unlikely]] {
+        if (t.hi > 0.0) return inf;    // e^709.8 > 2^1024.02
+        if (t.hi < -745.2) return 0.0;  // e^-745.2 < 2^-1075.09
+    }
 
     // ---- exp t ----
     // k nearest to t / (log(2)/256), by the 1.5 * 2^52 trick.
     const double kd = (t.hi * tb::steps_per_unit + 0x1.8p52) - 0x1.8p52;
     const auto k = static_cast<int>(kd);
+    // r = rh + rl, |rh| <= 2^-9.46 and |rl| <= 2^-41.4.
     const dd r0 = two_sum(t.hi - kd * tb::step_1, -(kd * tb::step_2));
-    const dd r = two_sum(r0.hi, r0.lo + (t.lo - kd * tb::step_3));
-    const double rh = r.hi;
-    double p = 1.0 / 720;
-    p = p * rh + 1.0 / 120;
-    p = p * rh + 1.0 / 24;
-    p = p * rh + 1.0 / 6;
-    p = p * rh + 0.5;
-    const double w = r.lo + (r.lo * rh + (rh * rh) * p);  // exp(r) - 1 - rh
+    const double rh = r0.hi;
+    const double rl = r0.lo + (t.lo - kd * tb::step_3);
+    // P(r) = 1/2 + r/6 + ... + r^4/720, Estrin's way.
+    const double r2 = rh * rh;
+    const double p = (0.5 + rh * (1.0 / 6)) + r2 * ((1.0 / 24 + rh * (1.0 / 120)) + r2 * (1.0 / 720));
+    // exp(r) - 1 - rh = rh^2 P(rh) + rl exp(rh), rl^2 aside.
+    const double e1 = r2 * p;  // exp(rh) - 1 - rh
+    const double w = e1 + (rl + rl * (rh + e1));
     const tb::exp_entry& te = tb::exp_table[k & 255];
-    const dd pr = two_prod(te.hi, rh);
-    const dd s = fast_two_sum(te.hi, pr.hi);
-    double low2 = s.lo + pr.lo;
-    low2 += te.lo + te.lo * (rh + w);
-    low2 += te.hi * w;
+    // te.hi of 26 bits: te.hi rh is exact as p1 + p2.
+    const dd rs = split(rh);
+    const double p1 = te.hi * rs.hi;
+    const double p2 = te.hi * rs.lo;
+    const dd s = fast_two_sum(te.hi, p1);
+    const double low2 = ((s.lo + p2) + te.lo) + (te.hi * w + te.lo * (rh + w));
     const dd v = fast_two_sum(s.hi, low2);
     // k >> 8 is floor(k / 256), also for k < 0.
-    return round_decided(v.hi, v.lo, k >> 8, fast_error);
+    const double err = Precise ? fast_error : fast_error + std::fabs(t.hi) * log_error;
+    return round_decided(v.hi, v.lo, k >> 8, err);
+}
+
+}  // namespace
+
+std::optional<double> pow_fast(double x, double y) {
+    if (const auto r = fast_pass<false>(x, y)) [[likely]] return r;
+    return fast_pass<true>(x, y);
 }
 
 // ---- exact results ------------------------------------------------------------------
@@ -381,6 +435,13 @@ double pow_positive(double x, double y) {
 }  // namespace
 
 double correct_pow(double x, double y) {
+    // The common case first, in one test: finite x > 0 other than 1, finite
+    // y other than 0 and not huge (NaNs fail every comparison).
+    if (x > 0.0 && x < inf && x != 1.0 && std::fabs(y) < 0x1p62 && y != 0.0) [[likely]] {
+        if (const auto r = pow_fast(x, y)) [[likely]] return *r;
+        if (const auto r = pow_exact(x, y)) return *r;
+        return pow_accurate(x, y);
+    }
     if (y == 0.0) return 1.0;
     if (x == 1.0) return 1.0;
     if (std::isnan(x) || std::isnan(y)) return x + y;

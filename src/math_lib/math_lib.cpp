@@ -419,7 +419,15 @@ Number power_slow(const Number& base, const Number& exponent) {
     return real_power_checked(as_real(base), as_real(exponent));
 }
 
-double real_power_slow(double base, const Number& exponent) { return power_slow(base, exponent).real(); }
+// power_slow's tests and result for two reals, with no Number built.
+double real_power_slow(double base, const Number& exponent) {
+    if (!exponent.is_real()) return power_slow(base, exponent).real();
+    const double y = exponent.real();
+    if (base == 0.0 && y < 0.0) raise<division_by_zero>(msg_zero_negative_power);
+    if (base < 0.0 && !(std::isfinite(y) && std::trunc(y) == y))
+        raise<invalid_value>(msg_negative_fractional_power);
+    return real_power_checked(base, y);
+}
 double real_power_slow(double base, long long exponent) { return real_power_slow(base, Number(exponent)); }
 double real_power_slow(double base, unsigned long long exponent) { return real_power_slow(base, Number(exponent)); }
 bool is_integer_two(const integer& i) { return i == 2; }
