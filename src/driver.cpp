@@ -1,18 +1,19 @@
 // The driver: interactive mode at a terminal, batch mode otherwise or over
 // the files named on the command line.
-#include "stddev.hpp"
+#include "driver.hpp"
 
-#include "command_line.hpp"
-#include "environment.hpp"
+#include "batch_input.hpp"
+#include "exact_moments.hpp"
+#include "failure_report.hpp"
 #include "line_editor.hpp"
 #include "line_reader.hpp"
-#include "mapped_stdin.hpp"
 #include "number_grammar.hpp"
-#include "platform.hpp"
-#include "program_error.hpp"
-#include "pooled_input.hpp"
+#include "platform/environment.hpp"
+#include "platform/standard_streams.hpp"
+#include "platform/temporary_file.hpp"
+#include "program_name.hpp"
 #include "progress.hpp"
-#include "temporary_file.hpp"
+#include "stddev.hpp"
 #include "token_reader.hpp"
 #include "value_store.hpp"
 
@@ -40,9 +41,17 @@ std::string result_text(const value_chunks& data, std::uint64_t n) {
     return stddev(data, ml::Number(n));
 }
 
+// The line --exact prints for the values added to `moments`.
+std::string exact_result_text(const exact_moments& moments) {
+    if (moments.count() < 2) return too_few_message;
+    return exact_stddev(moments);
+}
+
 bool is_exit(std::string_view line) { return tokens::equals_ignoring_case(tokens::strip(line), "exit"); }
 
-void run_interactive() {
+void run_interactive(const run_options& options) {
+    std::optional<exact_moments> exact;
+    if (options.exact) exact.emplace();
     // With both streams on the terminal the prompt goes to standard error,
     // so redirected output holds only results; otherwise it goes with them.
     const bool both_terminals = platform::stdout_is_terminal();
@@ -78,7 +87,13 @@ void run_interactive() {
         if (!all_numbers) continue;
         std::string text;
         try {
-            text = result_text(data, data.size());
+            if (exact) {
+                exact->clear();
+                exact->add(data);
+                text = exact_result_text(*exact);
+            } else {
+                text = result_text(data, data.size());
+            }
         } catch (const ml::error& e) {
             report_failure(program_name, e.what());
             continue;
@@ -87,26 +102,30 @@ void run_interactive() {
     }
 }
 
-// The default memory budget for the values: a quarter of the memory, so
-// that the machine stays usable while a big input is read (1 GiB when the
-// memory is unknown).
-std::uint64_t default_memory_budget() {
-    const std::uint64_t memory = platform::physical_memory();
-    return memory > 0 ? memory / 4 : std::uint64_t{1} << 30;
+// With --exact: each block of values goes into exact sums, and none is
+// kept.
+void run_exact_batch(const run_options& options) {
+    batch_input input(options.files);
+    exact_moments moments;
+    // Declared before the reader, so that an error from reading finds the
+    // line erased.
+    progress status(options.progress && platform::stderr_is_terminal(), input.total_bytes());
+    {
+        tokens::token_reader reader = input.reader([&](std::uint64_t bytes) { status.update(bytes, moments.count()); });
+        std::vector<double> block(4096);
+        while (std::size_t n = reader.next_numbers(block)) moments.add(std::span(block).first(n));
+    }
+    const std::string text = exact_result_text(moments);
+    status.erase();
+    print_line(platform::stream::out, text);
 }
 
 void run_batch(const run_options& options) {
-    value_store data(options.max_memory.value_or(default_memory_budget()), platform::temporary_directory());
-    tokens::block_source source = platform::read_stdin;
-    std::optional<std::uint64_t> total;
-    std::optional<pooled_input> files;
-    if (options.files.empty()) {
-        if (std::uint64_t size = platform::stdin_file_size(); size > 0) total = size;
-    } else {
-        files.emplace(options.files);
-        total = files->total_bytes();
-        source = [&files](char* buf, std::size_t cap) { return files->read(buf, cap); };
-    }
+    batch_input input(options.files);
+    const std::optional<std::uint64_t> total = input.total_bytes();
+    const std::uint64_t budget = options.max_memory.value_or(
+        default_memory_budget(platform::physical_memory(), platform::memory_limit_of_group()));
+    value_store data(budget, platform::temporary_directory());
     // A regular file of N bytes holds at most N / 2 + 1 numbers. Reserving
     // that much address space commits only the pages the values touch.
     if (total && *total > 0) data.reserve(*total / 2 + 1);
@@ -114,29 +133,10 @@ void run_batch(const run_options& options) {
     // the computation finds the line erased.
     progress status(options.progress && platform::stderr_is_terminal(), total);
     {
-        auto read_into = [&data](tokens::token_reader reader) {
-            while (std::size_t n = reader.next_numbers(data.spare(4096))) data.commit(n);
-        };
-        std::uint64_t bytes = 0;
-        // Standard input that is a regular file is scanned where it lies,
-        // mapped; anything else, or a file the system will not map, in
-        // blocks read.
-        std::optional<platform::mapped_stdin> file;
-        if (!files) file.emplace();
-        if (file && file->mapped()) {
-            read_into(tokens::token_reader(file->bytes(), [&](std::size_t n) {
-                file->release(n);
-                status.update(n, data.size());
-            }));
-        } else {
-            read_into(tokens::token_reader([&](char* buf, std::size_t cap) {
-                const std::size_t n = source(buf, cap);
-                bytes += n;
-                status.update(bytes, data.size());
-                return n;
-            }));
-        }
+        tokens::token_reader reader = input.reader([&](std::uint64_t bytes) { status.update(bytes, data.size()); });
+        while (std::size_t n = reader.next_numbers(data.spare(4096))) data.commit(n);
     }
+    input.check_not_shrunk();
     const std::string text = result_text(data.chunks(), data.size());
     status.erase();
     print_line(platform::stream::out, text);
@@ -148,7 +148,9 @@ void main() { main(run_options{}); }
 
 void main(const run_options& options) {
     if (options.files.empty() && platform::stdin_is_terminal()) {
-        run_interactive();
+        run_interactive(options);
+    } else if (options.exact) {
+        run_exact_batch(options);
     } else {
         run_batch(options);
     }

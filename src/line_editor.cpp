@@ -4,10 +4,10 @@
 
 #ifdef STDDEV_HAVE_LIBEDIT
 
-#include "platform.hpp"
-#include "stddev.hpp"
-#include "utf8.hpp"
+#include "platform/standard_streams.hpp"
+#include "program_name.hpp"
 #include "unicode_tables.hpp"
+#include "utf8.hpp"
 
 #include <clocale>
 #include <cstdio>
@@ -17,7 +17,6 @@
 
 #include <dlfcn.h>
 #include <histedit.h>
-#include <unistd.h>
 
 namespace stddev {
 
@@ -167,7 +166,7 @@ struct line_editor::impl {
 std::unique_ptr<line_editor> line_editor::start(std::string prompt) {
     // The prompt and the echo of the line being edited go to standard
     // error, so it must be the terminal too.
-    if (::isatty(STDERR_FILENO) != 1) return nullptr;
+    if (!platform::stderr_is_terminal()) return nullptr;
     try {
         return std::unique_ptr<line_editor>(new line_editor(std::move(prompt)));
     } catch (const std::runtime_error&) {

@@ -1,45 +1,14 @@
 #include "program_error.hpp"
 
-#include "platform.hpp"
-
 #include <cstring>
-#include <new>
+#include <string>
 
 namespace stddev {
 
-void throw_io_error(const char* what, int err) {
-    throw io_error(std::string(what) + ": " + std::strerror(err));
-}
-
-void report_failure(std::string_view program, std::string_view message) noexcept {
-    try {
-        std::string line;
-        line.reserve(program.size() + 2 + message.size());
-        line.append(program).append(": ").append(message);
-        platform::write_error_line(line);
-    } catch (...) {
-        // Out of memory for the line: the message alone, best effort too.
-        platform::write_error_line(message);
-    }
-}
-
-int run_guarded(const char* program, const std::function<void()>& body) noexcept {
-    auto report = [program](const char* message) { report_failure(program, message); };
-    try {
-        body();
-        return exit_ok;
-    } catch (const usage_error& e) {
-        report(e.what());
-        platform::write_error_line(std::string("Try '") + program + " --help' for more information.");
-        return exit_usage;
-    } catch (const std::bad_alloc&) {
-        report("out of memory");
-    } catch (const std::exception& e) {
-        report(e.what());
-    } catch (...) {
-        report("unknown failure");
-    }
-    return exit_failure;
+void throw_io_error(std::string_view what, int err) {
+    std::string message(what);
+    message.append(": ").append(std::strerror(err));
+    throw io_error(message);
 }
 
 }  // namespace stddev

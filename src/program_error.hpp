@@ -1,8 +1,7 @@
-// The program's own failures and the one place that maps every failure to a
-// message and an exit status.
+// The program's own failures, which failure_report.hpp maps to a message
+// and an exit status.
 #pragma once
 
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,7 +15,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reading standard input or writing an output failed: "write error: REASON".
+// Reading an input, writing an output or a temporary file failed: "read
+// error: REASON", "write error: REASON", "cannot open NAME: REASON" and the
+// like.
 class io_error : public program_error {
 public:
     using program_error::program_error;
@@ -29,21 +30,6 @@ public:
 };
 
 // Throws io_error "WHAT: REASON" with the system's text for errno value `err`.
-[[noreturn]] void throw_io_error(const char* what, int err);
-
-// Writes "PROGRAM: MESSAGE" and a line end on standard error, best effort:
-// the one form of every failure report.
-void report_failure(std::string_view program, std::string_view message) noexcept;
-
-// Exit statuses.
-inline constexpr int exit_ok = 0;
-inline constexpr int exit_failure = 1;
-inline constexpr int exit_usage = 2;
-
-// Runs `body` and gives its exit status: exit_ok when it returns; otherwise
-// writes "PROGRAM: MESSAGE" on standard error and gives exit_usage for a
-// usage_error, followed there by the line "Try 'PROGRAM --help' for more
-// information.", exit_failure for anything else.
-int run_guarded(const char* program, const std::function<void()>& body) noexcept;
+[[noreturn]] void throw_io_error(std::string_view what, int err);
 
 }  // namespace stddev

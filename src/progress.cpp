@@ -1,8 +1,8 @@
 #include "progress.hpp"
 
-#include "platform.hpp"
+#include "platform/standard_streams.hpp"
 #include "program_error.hpp"
-#include "stddev.hpp"
+#include "program_name.hpp"
 
 #include <cstdio>
 #include <iterator>

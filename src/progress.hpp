@@ -28,8 +28,7 @@ public:
     void erase() noexcept;
 
     // The text of the line, without the program's name: "12.0 MiB of
-    // 48.0 MiB (25%), 1500000 values, 6.0 MiB/s". Its own function so the
-    // format can be tested.
+    // 48.0 MiB (25%), 1500000 values, 6.0 MiB/s".
     static std::string line(std::uint64_t bytes, std::optional<std::uint64_t> total_bytes, std::uint64_t value_count,
                             double seconds);
 

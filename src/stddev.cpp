@@ -24,13 +24,6 @@ ml::Number add(const value_chunks& data) {
 ml::Number avg(const ml::Number& total, const ml::Number& n) { return ml::div(total, n); }
 
 ml::Number sum_sq_diff(const value_chunks& data, const ml::Number& avg) {
-    if (!avg.is_real()) {
-        ml::Number sum = 0.0;
-        data.for_each([&sum, &avg](values chunk) {
-            for (double v : chunk) sum = ml::sum(sum, ml::power(ml::sub(v, avg), 2));
-        });
-        return sum;
-    }
     const ml::real mean{avg.real()};
     double sum = 0.0;
     data.for_each([&sum, mean](values chunk) {

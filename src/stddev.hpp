@@ -1,55 +1,19 @@
-// The standard deviation program: the computation through math_lib, and the
-// driver that reads numbers from standard input.
+// The standard deviation program: the computation through math_lib, the
+// driver that reads numbers from standard input, and the test-data
+// generator.
 #pragma once
+
+#include "value_chunks.hpp"
 
 #include <math_lib/math_lib.hpp>
 
-#include <concepts>
 #include <cstddef>
 #include <functional>
-#include <span>
 #include <string>
-#include <utility>
 
 namespace stddev {
 
 namespace ml = math_lib;
-
-// The program's name, which starts each of its failure reports.
-inline constexpr const char* program_name = "stddev";
-
-// The list of values: reals, held as doubles so a value costs 8 bytes.
-using values = std::span<const double>;
-
-// A list of values in order, handed out as consecutive chunks. A list held
-// whole is one chunk; one too big for memory is read back piece by piece.
-// Each for_each goes over the whole list again, so both passes of the
-// computation can run over it.
-class value_chunks {
-public:
-    using visitor = std::function<void(values chunk)>;
-    // Calls its argument with every chunk of the list, in order.
-    using source = std::function<void(const visitor&)>;
-
-    value_chunks() = default;
-    // A list held whole; it must outlive this object.
-    template <class List>
-        requires std::convertible_to<const List&, values>
-    value_chunks(const List& data) : whole_(data) {}
-    explicit value_chunks(source chunks) : chunks_(std::move(chunks)) {}
-
-    void for_each(const visitor& each) const {
-        if (chunks_) {
-            chunks_(each);
-        } else {
-            each(whole_);
-        }
-    }
-
-private:
-    values whole_;
-    source chunks_;
-};
 
 // The too-few message, printed when a list has fewer than two values.
 inline constexpr const char* too_few_message =
@@ -64,7 +28,8 @@ ml::Number add(const value_chunks& data);
 ml::Number avg(const ml::Number& total, const ml::Number& n);
 
 // Starting at 0.0, for each value in list order, ml::sum of the sum and
-// ml::power of (ml::sub of the value and `avg`) and the integer 2.
+// ml::power of (ml::sub of the value and `avg`) and the integer 2. `avg`
+// is a real, as avg gives one for the real total of add.
 // Throws ml::overflow when a squared deviation lies beyond the doubles.
 ml::Number sum_sq_diff(const value_chunks& data, const ml::Number& avg);
 
@@ -74,19 +39,12 @@ ml::Number sum_sq_diff(const value_chunks& data, const ml::Number& avg);
 // Throws ml::division_by_zero for n below 2, ml::overflow as sum_sq_diff.
 std::string stddev(const value_chunks& data, const ml::Number& n);
 
-struct run_options;
-
 // The program's driver. When standard input is a terminal, prompts "> "
 // and prints one result per line until "exit"; otherwise pools every number
 // of the whole input and prints one result. Throws io_error when reading or
-// writing fails, and in batch mode the library's errors.
+// writing fails, and in batch mode the library's errors. The same with the
+// options of the command line is in driver.hpp.
 void main();
-
-// The same with the options of the command line: FILE operands make a batch
-// run over the files in order, whatever standard input is; a batch run
-// keeps its values within the memory budget and shows progress when
-// standard error is a terminal (see command_line.hpp).
-void main(const run_options& options);
 
 // The directory the test data goes into, relative to the working directory.
 inline constexpr const char* test_data_dir = "./standard_deviation_data";
@@ -104,15 +62,18 @@ inline constexpr test_data_file test_data_files[] = {
     {"./standard_deviation_data/data2.txt", 1000000},
 };
 
-// Writes each of test_data_files, created or emptied, with its count of
-// random reals uniform in [-1000, 1000], one per line in the shortest text
-// that reads back to the same double (text::shortest) and a line end. The
-// generator is seeded from system entropy on first use, so every call
-// writes new values. Does not create test_data_dir: without it the first
-// open fails and nothing is written. Throws io_error "cannot open PATH:
-// REASON" or "cannot write PATH: REASON" (the final flush and close
-// included); files finished before keep their new content, and the one
-// being written is closed.
+// Writes each of test_data_files anew with its count of random reals
+// uniform in [-1000, 1000], one per line in the shortest text that reads
+// back to the same double (text::shortest) and a line end. The generator
+// is seeded from system entropy on first use, so every call writes new
+// values. Each file is written under a temporary name in its directory and
+// renamed over the earlier one once complete and closed; one that exists
+// and is not a regular file (a FIFO, a device) is written in place. Does
+// not create test_data_dir: without it the first open fails and nothing is
+// written. Throws io_error "cannot open PATH: REASON" or "cannot write
+// PATH: REASON" (the final flush and close included); files finished
+// before keep their new content, the one being written keeps its earlier
+// content, and no temporary file is left.
 void generate_test_data();
 
 // Same, calling `on_written` with each file as soon as it is complete

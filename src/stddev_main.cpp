@@ -1,9 +1,11 @@
 // The `stddev` executable.
 #include "command_line.hpp"
-#include "environment.hpp"
-#include "platform.hpp"
+#include "driver.hpp"
+#include "failure_report.hpp"
+#include "platform/environment.hpp"
+#include "platform/standard_streams.hpp"
 #include "program_error.hpp"
-#include "stddev.hpp"
+#include "program_name.hpp"
 
 #include <optional>
 #include <string>

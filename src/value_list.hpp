@@ -30,15 +30,12 @@ public:
         capacity_ = n;
     }
 
-    void push_back(double v) {
-        if (size_ == capacity_) reserve(capacity_ < 4096 ? 4096 : capacity_ + capacity_ / 2);
-        data_[size_++] = v;
-    }
-
-    // Room for at least `n` more values, at the end: fill some of it, then
-    // commit() how many.
-    std::span<double> spare(std::size_t n) {
-        if (capacity_ - size_ < n) reserve(capacity_ < 4096 ? 4096 : capacity_ + std::max(capacity_ / 2, n));
+    // Room at the end for at least `n` more values, or for as many as keep
+    // the list within `limit` values in all: fill some of it, then
+    // commit() how many. Grows by the one rule of grown_capacity. Throws
+    // std::bad_alloc.
+    std::span<double> spare(std::size_t n, std::size_t limit = max_size) {
+        if (capacity_ - size_ < n && capacity_ < limit) reserve(std::min(limit, grown_capacity(capacity_, size_, n)));
         return {data_ + size_, capacity_ - size_};
     }
     void commit(std::size_t n) { size_ += n; }
@@ -46,6 +43,14 @@ public:
     std::size_t size() const { return size_; }
     std::size_t capacity() const { return capacity_; }
     std::span<const double> values() const { return {data_, size_}; }
+
+    // The capacity a list of `size` values in `capacity` grows to for `n`
+    // more: 4096 values at first, then half as much again each time, and
+    // always room for the `n`.
+    static constexpr std::size_t grown_capacity(std::size_t capacity, std::size_t size, std::size_t n) {
+        const std::size_t step = capacity < 4096 ? 4096 : capacity + capacity / 2;
+        return n > max_size - size ? max_size + 1 : std::max(step, size + n);
+    }
 
 private:
     static constexpr std::size_t max_size = static_cast<std::size_t>(-1) / sizeof(double) / 2;

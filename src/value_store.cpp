@@ -1,12 +1,19 @@
 #include "value_store.hpp"
 
 #include "program_error.hpp"
+#include "quoting.hpp"
 
 #include <algorithm>
 #include <new>
 #include <utility>
 
 namespace stddev {
+
+std::uint64_t default_memory_budget(std::uint64_t physical_memory, std::uint64_t group_limit) {
+    std::uint64_t memory = physical_memory;
+    if (group_limit > 0 && (memory == 0 || group_limit < memory)) memory = group_limit;
+    return memory > 0 ? memory / 4 : std::uint64_t{1} << 30;
+}
 
 value_store::value_store(std::uint64_t budget, std::string temp_dir)
     : memory_values_(static_cast<std::size_t>(std::min<std::uint64_t>(budget / sizeof(double), SIZE_MAX / 4))),
@@ -19,18 +26,9 @@ void value_store::reserve(std::uint64_t n) {
     }
 }
 
-bool value_store::grow_list() {
-    if (file_ == nullptr) {
-        if (list_.size() < memory_values_) {
-            // Grows as value_list does by itself, but never past the budget.
-            std::size_t cap = list_.capacity();
-            list_.reserve(std::min(memory_values_, cap < 4096 ? 4096 : cap + cap / 2));
-            return true;
-        }
-        file_ = std::make_unique<platform::temporary_file>(temp_dir_);
-        tail_.resize(block_values);
-    }
-    return false;
+void value_store::commit_past_budget(std::size_t n) {
+    if (n > 0 && file_ == nullptr) file_ = std::make_unique<platform::temporary_file>(temp_dir_);
+    tail_used_ += n;
 }
 
 void value_store::flush_tail() {
@@ -39,18 +37,16 @@ void value_store::flush_tail() {
     tail_used_ = 0;
 }
 
-void value_store::push_back_slow(double v) {
-    if (grow_list()) {
-        list_.push_back(v);
-        return;
-    }
-    if (tail_used_ == block_values) flush_tail();
-    tail_[tail_used_++] = v;
-}
-
 std::span<double> value_store::spare(std::size_t n) {
-    if (file_ == nullptr && (list_.size() < list_.capacity() || grow_list())) {
-        return list_.spare(0).first(std::min(n, list_.capacity() - list_.size()));
+    if (tail_.empty()) {
+        if (list_.size() < memory_values_) {
+            // The list grows by its own rule, but never past the budget, and
+            // only once it is full: a list reserved for the whole input up
+            // front keeps that size.
+            const std::span<double> room = list_.spare(1, memory_values_);
+            return room.first(std::min(n, room.size()));
+        }
+        tail_.resize(block_values);
     }
     if (tail_used_ == block_values) flush_tail();
     return std::span<double>(tail_).subspan(tail_used_, std::min(n, block_values - tail_used_));
@@ -65,7 +61,7 @@ value_chunks value_store::chunks() const {
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(spilled_ - at, block.size()));
             const std::size_t bytes = n * sizeof(double);
             if (file_->read_at(at * sizeof(double), block.data(), bytes) != bytes) {
-                throw io_error("cannot read a temporary file in " + temp_dir_ + ": it ended early");
+                throw io_error("cannot read a temporary file in " + quoted_name(temp_dir_) + ": it ended early");
             }
             each(values(block.data(), n));
             at += n;

@@ -1,8 +1,8 @@
 // The values of a batch run in bounded memory.
 #pragma once
 
-#include "stddev.hpp"
-#include "temporary_file.hpp"
+#include "platform/temporary_file.hpp"
+#include "value_chunks.hpp"
 #include "value_list.hpp"
 
 #include <cstddef>
@@ -13,6 +13,12 @@
 #include <vector>
 
 namespace stddev {
+
+// The budget for the values when none is given: a quarter of the memory
+// the process may use, the physical memory or the limit of its group,
+// whichever is smaller (0 stands for unknown), so that the machine stays
+// usable while a big input is read; 1 GiB when neither is known.
+std::uint64_t default_memory_budget(std::uint64_t physical_memory, std::uint64_t group_limit);
 
 // Holds values in input order: the first ones in memory, up to `budget`
 // bytes of them, the rest in a temporary file under `temp_dir`, made at
@@ -25,24 +31,18 @@ public:
     // the system is ignored, the list then grows as it goes.
     void reserve(std::uint64_t n);
 
-    void push_back(double v) {
-        if (list_.size() < list_.capacity()) {
-            list_.push_back(v);
-        } else if (tail_used_ < tail_.size()) {
-            tail_[tail_used_++] = v;
-        } else {
-            push_back_slow(v);
-        }
-    }
-
-    // Room at the end for up to `n` more values (at least one): fill a
-    // part of it, then commit() how many. Throws as push_back.
+    // Room at the end for up to `n` more values (at least one when `n` is
+    // not 0): fill a part of it, then commit() how many. Both throw
+    // std::bad_alloc when memory runs out within the budget, io_error
+    // "cannot write a temporary file in DIR: REASON" past it. Room past the
+    // budget makes no file until a value is committed there, so an input
+    // that fills the budget exactly never touches DIR.
     std::span<double> spare(std::size_t n);
     void commit(std::size_t n) {
-        if (file_ == nullptr) {
+        if (tail_.empty()) {
             list_.commit(n);
         } else {
-            tail_used_ += n;
+            commit_past_budget(n);
         }
     }
 
@@ -54,10 +54,7 @@ public:
     value_chunks chunks() const;
 
 private:
-    void push_back_slow(double v);
-    // Makes list_ hold one more value within the budget, or, past it, the
-    // tail block; gives false when the values go on to the file.
-    bool grow_list();
+    void commit_past_budget(std::size_t n);
     void flush_tail();
 
     // Values a block of the file holds: 256 KiB, small enough to stay in

@@ -1,9 +1,9 @@
 #include "stddev.hpp"
 
+#include "number_grammar.hpp"
+#include "platform/standard_streams.hpp"
 #include "program_error.hpp"
 #include "text_format.hpp"
-#include "number_grammar.hpp"
-#include "platform.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "token_reader.hpp"
 
+#include "decoding_source.hpp"
 #include "line_reader.hpp"
 #include "number_grammar.hpp"
 #include "utf8.hpp"
@@ -27,7 +28,8 @@ namespace {
 
 std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
 
-// "0x..." bit patterns keep the expectations exact, the sign of zero included.
+// Each value is compared by its bits, so the expectations are exact, the
+// sign of zero included.
 struct accepted_case {
     const char* token;
     double value;
@@ -67,6 +69,27 @@ TEST(ParseNumber, AcceptsEveryFormOfTheGrammar) {
         ASSERT_TRUE(v.has_value());
         EXPECT_EQ(bits(*v), bits(c.value));
     }
+}
+
+// The value convert_prefix gives a numeral that the conversion reports as
+// out of range (the fast_float of Debian 12 reports none: it gives the
+// infinity or zero itself), told apart by the magnitude alone.
+TEST(ParseNumber, OutOfRangeNumeralsGiveAnInfinityOrZero) {
+    const std::string zeros(400, '0');
+    const accepted_case cases[] = {
+        {"1e309", inf}, {"-1e309", -inf}, {"1e-400", 0.0}, {"-1e-400", -0.0},
+        {"999e307", inf}, {"15.25E+400", inf}, {"1.5e-400", 0.0}, {"000123.5e-330", 0.0},
+        {"1e99999999999999999999999", inf}, {"-1e-99999999999999999999999", -0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.token);
+        EXPECT_EQ(bits(stddev::tokens::detail::out_of_range_value(c.token)), bits(c.value));
+    }
+    // The position of the first significant digit counts, not the exponent
+    // alone: 1e390 and 1e-391.
+    EXPECT_EQ(bits(stddev::tokens::detail::out_of_range_value("1" + zeros + "e-10")), bits(inf));
+    EXPECT_EQ(bits(stddev::tokens::detail::out_of_range_value("0." + zeros + "1e10")), bits(0.0));
+    EXPECT_EQ(bits(stddev::tokens::detail::out_of_range_value("-0." + zeros + "1e10")), bits(-0.0));
 }
 
 TEST(ParseNumber, NanWordsGiveNan) {
@@ -162,6 +185,24 @@ TEST(Utf8, AppendGivesEachLengthsBytes) {
         EXPECT_TRUE(d.valid);
         EXPECT_EQ(d.cp, c.cp);
         EXPECT_EQ(d.len, c.bytes.size());
+    }
+}
+
+// Every scalar value: its bytes have the length of its range, and the
+// decoder gives the same value back from exactly them.
+TEST(Utf8, EveryCodePointRoundTrips) {
+    std::string out;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        out.clear();
+        stddev::utf8::append(out, c);
+        const std::size_t length = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        const auto p = reinterpret_cast<const unsigned char*>(out.data());
+        const stddev::utf8::decoded d = stddev::utf8::decode(p, p + out.size());
+        if (out.size() != length || !d.valid || d.cp != c || d.len != length) {
+            FAIL() << "U+" << std::hex << static_cast<std::uint32_t>(c) << ": " << out.size() << " bytes, decoded "
+                   << static_cast<std::uint32_t>(d.cp) << " from " << d.len;
+        }
     }
 }
 
@@ -267,6 +308,13 @@ TEST(TokenReader, NextNumberAgreesWithTokensAndParse) {
     }
 }
 
+// The values of a whole input, as the driver takes them.
+std::vector<double> all_numbers(token_reader& reader) {
+    std::vector<double> out, part(1 << 16);
+    while (std::size_t n = reader.next_numbers(part)) out.insert(out.end(), part.begin(), part.begin() + static_cast<std::ptrdiff_t>(n));
+    return out;
+}
+
 // A held input (a mapped file) gives the values a block source gives, and
 // is released only behind the reading: released bytes are spoilt here, as
 // their pages could be, and must not change a value.
@@ -274,20 +322,15 @@ TEST(TokenReader, HeldInputReleasesOnlyWhatIsRead) {
     std::string text = "\xef\xbb\xbf" "1 x \u0661";
     while (text.size() < (std::size_t{40} << 20)) text += "-2.5\n1e3 ";
     text += "9";
-    token_reader blocks(trickle(text, 1 << 16));
+    token_reader blocks(stddev::tokens::decoding_source(trickle(text, 1 << 16)));
+    const std::vector<double> expected = all_numbers(blocks);
     std::size_t released = 0;
     token_reader held(std::string_view(text), [&](std::size_t n) {
         ASSERT_GE(n, released);
         std::fill(text.begin() + static_cast<std::ptrdiff_t>(released), text.begin() + static_cast<std::ptrdiff_t>(n), 'x');
         released = n;
     });
-    std::vector<double> expected(1 << 16), got(1 << 16);
-    for (;;) {
-        const std::size_t want = blocks.next_numbers(expected);
-        ASSERT_EQ(held.next_numbers(got), want);
-        if (want == 0) break;
-        ASSERT_TRUE(std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(want), expected.begin()));
-    }
+    EXPECT_EQ(all_numbers(held), expected);
     EXPECT_GE(released, std::size_t{32} << 20);
 }
 
@@ -295,13 +338,6 @@ TEST(TokenReader, TokenLongerThanManyBlocks) {
     std::string big(100000, '7');
     strings got = read_all("1 " + big + " 2", 4096, 16);
     EXPECT_EQ(got, (strings{"1", big, "2"}));
-}
-
-TEST(TokenReader, SkipsAByteOrderMarkOnlyAtTheStart) {
-    EXPECT_EQ(read_all("\xef\xbb\xbf" "1 2", 1, 4), (strings{"1", "2"}));
-    EXPECT_EQ(read_all("\xef\xbb\xbf", 1, 4), strings{});
-    EXPECT_EQ(read_all("1 \xef\xbb\xbf" "2", 1, 4), (strings{"1", "\xef\xbb\xbf" "2"}));
-    EXPECT_EQ(read_all("\xef\xbb", 1, 4), strings{"\xef\xbb"});
 }
 
 strings lines_of(std::string text, std::size_t step) {

@@ -1,12 +1,14 @@
 """What the end-to-end test scripts share: the options that point them at a
 build; the runs of a program behind a runner (a command prefix such as wine
 or valgrind), in batch on a pipe or a file and in a session on a
-pseudo-terminal; an independent model of the standard deviation; and the
-way the scripts report.
+pseudo-terminal; independent models of the standard deviation, the default
+computation's and --exact's; and the way the scripts report.
 
-A script calls add_build_options on its parser and configure with the
-parsed options before it runs anything."""
+A script calls add_build_options on its parser and makes a Build of the
+parsed options (Build.from_args); the Build runs the programs and knows
+the line end of their output."""
 
+import fractions
 import math
 import os
 import re
@@ -26,11 +28,6 @@ try:
 except ImportError:  # not a POSIX host: only batch runs work
     fcntl = termios = None
 
-TIMEOUT = 10.0    # seconds a run may take; a hang must fail, never block
-RUNNER = []       # command prefix, e.g. ["wine"]
-LINE_END = b"\n"  # b"\r\n" with --crlf
-WINE_LOG = None   # with --wine-log: the runner is Wine, its error channel goes here
-
 MB = 1 << 20
 
 
@@ -41,13 +38,6 @@ def add_build_options(parser, crlf_help='output lines end with "\\r\\n"'):
     parser.add_argument("--wine-log", default=None, metavar="FILE",
                         help="the runner is Wine: keep its error channel in "
                         "FILE and retry a program Wine failed to start")
-
-
-def configure(args):
-    global RUNNER, LINE_END, WINE_LOG
-    RUNNER = shlex.split(args.runner)
-    LINE_END = b"\r\n" if args.crlf else b"\n"
-    WINE_LOG = args.wine_log
 
 
 def run_tests(argv0, unittest_args, executables):
@@ -76,11 +66,6 @@ class InTemporaryDirectory(unittest.TestCase):
 
 def enc(data):
     return data.encode("utf-8") if isinstance(data, str) else data
-
-
-def nl(data):
-    """Expected output bytes in the line-end convention of the build."""
-    return enc(data).replace(b"\n", LINE_END)
 
 
 # ---------------------------------------------------------------------------
@@ -125,17 +110,30 @@ def result_text(values):
     return "nan" if math.isnan(r) else "%.6f" % r
 
 
-def result_line(values):
-    """The program's output for one list of values, with its line end."""
-    return nl(result_text(values) + "\n")
+def exact_result_text(values):
+    """The line of --exact for one list of values (no line end): the sample
+    standard deviation of the doubles in rational arithmetic, two passes,
+    its root rounded once to six decimals, an exact tie to the even digit."""
+    n = len(values)
+    if n < 2:
+        return TOO_FEW
+    if not all(math.isfinite(x) for x in values):
+        return "nan"
+    xs = [fractions.Fraction(x) for x in values]
+    mean = sum(xs) / n
+    return root_text(sum((x - mean) ** 2 for x in xs) / (n - 1))
 
 
-def batch_expectation(values):
-    """(status, stdout, stderr) of a batch run over these values."""
-    try:
-        return (0, result_line(values), b"")
-    except Overflow:
-        return (1, b"", nl(OUT_OF_RANGE + "\n"))
+def root_text(square):
+    """The square root of the Fraction `square` rounded once to six
+    decimals, an exact tie to the even digit."""
+    # The root in millionths: r <= root < r + 1, then to the nearer end.
+    millionths = square * 10 ** 12
+    r = math.isqrt(millionths.numerator // millionths.denominator)
+    middle = fractions.Fraction(2 * r + 1, 2) ** 2
+    if millionths > middle or (millionths == middle and r % 2 == 1):
+        r += 1
+    return "%d.%06d" % divmod(r, 10 ** 6)
 
 
 # ---------------------------------------------------------------------------
@@ -157,40 +155,8 @@ class TimedOut(AssertionError):
     pass
 
 
-def run_batch(args, data=b"", via="pipe", stdin=None, stdout=subprocess.PIPE,
-              env=None, cwd=None, preexec_fn=None, timeout=None,
-              peak_memory=False, behind_runner=True):
-    """Runs `args` (a program and its arguments) behind the runner with
-    `data` on standard input, through a pipe or from a regular file (`via`).
-    On a pipe, `data` may be a function that writes to the child's
-    proc.stdin. A given `stdin` (a file, subprocess.DEVNULL) replaces
-    `data`. With `peak_memory`, GNU time measures the child's peak memory
-    (its ru_maxrss as seen here could include this process's own).
-    Without `behind_runner`, `args` is run as it stands (a shell command
-    line that puts the runner where it belongs, say)."""
-    def once(env):
-        if stdin is not None:
-            if hasattr(stdin, "seek"):
-                stdin.seek(0)
-            return _run_batch_once(argv, None, stdin, stdout, env, cwd,
-                                   preexec_fn, timeout, peak_memory)
-        if via == "pipe":
-            return _run_batch_once(argv, data, subprocess.PIPE, stdout, env,
-                                   cwd, preexec_fn, timeout, peak_memory)
-        if via != "file":
-            raise ValueError(via)
-        with tempfile.TemporaryFile() as f:
-            f.write(enc(data))
-            f.seek(0)
-            return _run_batch_once(argv, None, f, stdout, env, cwd,
-                                   preexec_fn, timeout, peak_memory)
-    argv = (RUNNER if behind_runner else []) + list(args)
-    return _under_wine(argv, env, once)
-
-
 def _run_batch_once(argv, data, stdin, stdout, env, cwd, preexec_fn, timeout,
                     peak_memory):
-    timeout = timeout or TIMEOUT
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
             tempfile.NamedTemporaryFile("r") as peak:
         if peak_memory:
@@ -247,15 +213,16 @@ def take_terminal():
 
 
 class Terminal:
-    """A program with standard input on a fresh pseudo-terminal, standard
-    output and standard error on it too or on pipes. By default the
+    """A program of `build`, behind its runner, with standard input on a
+    fresh pseudo-terminal, standard output and standard error on it too or
+    on pipes; the session may take the build's timeout, or `timeout`. By default the
     terminal is canonical, without echo and without translation of line
     ends, so that bytes pass unchanged both ways; with `as_is` it keeps the
     system's settings, as a person's terminal has them. With `controlling`
     it is the program's controlling terminal. What the program writes to
     the terminal is read from the master side as "terminal"."""
 
-    def __init__(self, args, stdout_on_terminal=False,
+    def __init__(self, build, args, stdout_on_terminal=False,
                  stderr_on_terminal=False, controlling=False, as_is=False,
                  env=None, timeout=None):
         self.master, slave = os.openpty()
@@ -268,7 +235,7 @@ class Terminal:
                 attrs[3] |= termios.ICANON
                 termios.tcsetattr(slave, termios.TCSANOW, attrs)
             self.proc = subprocess.Popen(
-                RUNNER + list(args), stdin=slave,
+                build.runner + list(args), stdin=slave,
                 stdout=slave if stdout_on_terminal else subprocess.PIPE,
                 stderr=slave if stderr_on_terminal else subprocess.PIPE,
                 env=env, close_fds=True,
@@ -287,7 +254,7 @@ class Terminal:
         self.open = list(self.streams)
         self.got = {"stdout": b"", "stderr": b"", "terminal": b""}
         self.taken = dict.fromkeys(self.got, 0)
-        self.timeout = timeout or TIMEOUT
+        self.timeout = timeout or build.timeout
         self.deadline = time.monotonic() + self.timeout
 
     def pump(self, done=lambda: False, quiet=None):
@@ -334,9 +301,22 @@ class Terminal:
         return self.got[stream][start:cut]
 
     def type(self, keys):
+        """Writes `keys` to the terminal; a program that leaves them unread
+        until the deadline is a failure, not a wait."""
         keys = enc(keys)
-        while keys:
-            keys = keys[os.write(self.master, keys):]
+        os.set_blocking(self.master, False)
+        try:
+            while keys:
+                left = self.deadline - time.monotonic()
+                if left <= 0 or not select.select([], [self.master], [], left)[1]:
+                    raise TimedOut("%d bytes not taken by the terminal within %g s (got %r)"
+                                   % (len(keys), self.timeout, self.got))
+                try:
+                    keys = keys[os.write(self.master, keys):]
+                except BlockingIOError:  # the room went before the write
+                    pass
+        finally:
+            os.set_blocking(self.master, True)
 
     def finish(self, linger=None):
         """Reads to the end and waits for the program; gives its Run. With
@@ -371,36 +351,6 @@ class Terminal:
             self.master = None
 
 
-def run_terminal(args, data, stdout_on_terminal=False, console=False):
-    """Runs `args` with standard input on a plain pseudo-terminal (see
-    Terminal) and `data` typed there, standard output on it or on a pipe,
-    standard error on a pipe.
-
-    `console`: the runner makes the terminal a Windows console (Wine does).
-    That console takes the terminal over (raw mode, its own line editing)
-    only once the program runs, and loses input typed before: the typing
-    waits for the first prompt and for the terminal to leave canonical mode.
-    Its helpers outlive the program holding the streams, so the run ends
-    with the program's exit."""
-    def once(env):
-        t = Terminal(args, stdout_on_terminal=stdout_on_terminal, env=env)
-        try:
-            if console:
-                prompt_on = "stderr" if stdout_on_terminal else "stdout"
-                t.pump(lambda: strip_wine_output(t.got[prompt_on]) and not (
-                    termios.tcgetattr(t.master)[3] & termios.ICANON))
-                # Even then a fresh Wine session sometimes loses keys typed
-                # at once; a moment's pause lets its console settle.
-                time.sleep(0.3)
-            # Canonical mode hands the input over a line at a time, so
-            # writing it all up front is the same as typing it.
-            t.type(data)
-            return t.finish(linger=0.3 if console else None)
-        finally:
-            t.close()
-    return _under_wine(RUNNER + list(args), None, once)
-
-
 # ---------------------------------------------------------------------------
 # Wine. Under load it sometimes fails to start a process at all (its error
 # channel then says, for instance, "failed to map the shared user data");
@@ -421,11 +371,6 @@ _PROGRAM_LOADED = re.compile(rb':loaddll:[^\n]*Loaded L"[^"\n]*\.exe" at [0-9A-F
 _START_FAILURES = [b"failed to map the shared user data"]
 
 
-def strip_wine_output(data):
-    """`data` without Wine's own lines (as it is, without --wine-log)."""
-    return _WINE_LINE.sub(b"", data) if WINE_LOG else data
-
-
 def wine_start_failure(wine_lines):
     """Why Wine failed to start the program, from its lines of one run, or
     None when it started."""
@@ -437,60 +382,134 @@ def wine_start_failure(wine_lines):
     return None
 
 
-def _under_wine(argv, env, once):
-    """once(env), the run of `argv`, with Wine's start-up failures told
-    apart and retried."""
-    if WINE_LOG is None:
-        return once(env)
-    env = dict(env if env is not None else os.environ, WINEDEBUG=WINE_DEBUG)
-    for attempt in range(1, WINE_TRIES + 1):
-        run = once(env)
-        wine_lines = b"".join(_WINE_LINE.findall(run.stderr))
-        run.stderr = _WINE_LINE.sub(b"", run.stderr)
-        with open(WINE_LOG, "ab") as log:
-            log.write(b"==== %s (try %d)\n"
-                      % (shlex.join(argv).encode(), attempt))
-            log.write(wine_lines)
-        failure = wine_start_failure(wine_lines)
-        if failure is None:
-            return run
-        print("harness: Wine failed to start %s (%s) on try %d of %d; see %s"
-              % (shlex.join(argv)[:120], failure, attempt, WINE_TRIES,
-                 WINE_LOG), file=sys.stderr)
-    raise AssertionError("Wine failed to start %s %d times (%s); see %s"
-                         % (shlex.join(argv)[:120], WINE_TRIES, failure,
-                            WINE_LOG))
-
-
 # ---------------------------------------------------------------------------
-# As a command: runs one program behind the runner, with what it writes
-# passed on and its exit status as this command's, Wine's start-up
-# failures retried as above. CTest runs a cross build's tests through it
-# (CMAKE_CROSSCOMPILING_EMULATOR):
-#   python3 harness.py --runner wine --wine-log FILE [--timeout S] PROGRAM [ARG ...]
+# A build: how its programs are run and what their output looks like.
 
-def main(argv):
-    import argparse
-    parser = argparse.ArgumentParser(description="Runs PROGRAM behind the runner.")
-    add_build_options(parser)
-    parser.add_argument("--timeout", type=float, default=600.0,
-                        help="seconds the program may take (default 600)")
-    parser.add_argument("program", nargs=argparse.REMAINDER)
-    args = parser.parse_args(argv)
-    if not args.program:
-        parser.error("no program to run")
-    configure(args)
-    try:
-        run = run_batch(args.program, stdin=subprocess.DEVNULL,
-                        timeout=args.timeout)
-    except AssertionError as e:  # a time-out, or Wine never started it
-        print("harness: %s" % e, file=sys.stderr)
-        return 125
-    sys.stdout.buffer.write(run.stdout)
-    sys.stdout.buffer.flush()
-    sys.stderr.buffer.write(run.stderr)
-    return run.status if run.status >= 0 else 128 - run.status
+class Build:
+    """The programs of one build as the scripts run them: behind `runner`
+    (a command prefix such as ["wine"] or a valgrind command), with output
+    lines ending in `line_end`, each run bounded by `timeout` seconds (a
+    hang must fail, never block). With `wine_log` the runner is Wine: its
+    error channel goes to that file and its start-up failures are retried
+    (see below)."""
 
+    def __init__(self, runner=(), crlf=False, wine_log=None, timeout=10.0):
+        self.runner = list(runner)
+        self.line_end = b"\r\n" if crlf else b"\n"
+        self.wine_log = wine_log
+        self.timeout = timeout
 
-if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    @classmethod
+    def from_args(cls, args, timeout=10.0):
+        """The Build of the options of add_build_options."""
+        return cls(shlex.split(args.runner), args.crlf, args.wine_log, timeout)
+
+    def nl(self, data):
+        """Expected output bytes in the line-end convention of the build."""
+        return enc(data).replace(b"\n", self.line_end)
+
+    def result_line(self, values):
+        """The program's output for one list of values, with its line end."""
+        return self.nl(result_text(values) + "\n")
+
+    def batch_expectation(self, values):
+        """(status, stdout, stderr) of a batch run over these values."""
+        try:
+            return (0, self.result_line(values), b"")
+        except Overflow:
+            return (1, b"", self.nl(OUT_OF_RANGE + "\n"))
+
+    def run_batch(self, args, data=b"", via="pipe", stdin=None,
+                  stdout=subprocess.PIPE, env=None, cwd=None, preexec_fn=None,
+                  timeout=None, peak_memory=False, behind_runner=True):
+        """Runs `args` (a program and its arguments) behind the runner with
+        `data` on standard input, through a pipe or from a regular file
+        (`via`). On a pipe, `data` may be a function that writes to the
+        child's proc.stdin. A given `stdin` (a file, subprocess.DEVNULL)
+        replaces `data`. With `peak_memory`, GNU time measures the child's
+        peak memory (its ru_maxrss as seen here could include this
+        process's own). Without `behind_runner`, `args` is run as it stands
+        (a shell command line that puts the runner where it belongs, say)."""
+        timeout = timeout or self.timeout
+
+        def once(env):
+            if stdin is not None:
+                if hasattr(stdin, "seek"):
+                    stdin.seek(0)
+                return _run_batch_once(argv, None, stdin, stdout, env, cwd,
+                                       preexec_fn, timeout, peak_memory)
+            if via == "pipe":
+                return _run_batch_once(argv, data, subprocess.PIPE, stdout,
+                                       env, cwd, preexec_fn, timeout,
+                                       peak_memory)
+            if via != "file":
+                raise ValueError(via)
+            with tempfile.TemporaryFile() as f:
+                f.write(enc(data))
+                f.seek(0)
+                return _run_batch_once(argv, None, f, stdout, env, cwd,
+                                       preexec_fn, timeout, peak_memory)
+        argv = (self.runner if behind_runner else []) + list(args)
+        return self._under_wine(argv, env, once)
+
+    def run_terminal(self, args, data, stdout_on_terminal=False,
+                     console=False):
+        """Runs `args` with standard input on a plain pseudo-terminal (see
+        Terminal) and `data` typed there, standard output on it or on a
+        pipe, standard error on a pipe.
+
+        `console`: the runner makes the terminal a Windows console (Wine
+        does). That console takes the terminal over (raw mode, its own line
+        editing) only once the program runs, and loses input typed before:
+        the typing waits for the first prompt and for the terminal to leave
+        canonical mode. Its helpers outlive the program holding the
+        streams, so the run ends with the program's exit."""
+        def once(env):
+            t = Terminal(self, args, stdout_on_terminal=stdout_on_terminal,
+                         env=env)
+            try:
+                if console:
+                    prompt_on = "stderr" if stdout_on_terminal else "stdout"
+                    t.pump(lambda: self.strip_wine_output(t.got[prompt_on])
+                           and not (termios.tcgetattr(t.master)[3]
+                                    & termios.ICANON))
+                    # Even then a fresh Wine session sometimes loses keys
+                    # typed at once; a moment's pause lets its console
+                    # settle.
+                    time.sleep(0.3)
+                # Canonical mode hands the input over a line at a time, so
+                # writing it all up front is the same as typing it.
+                t.type(data)
+                return t.finish(linger=0.3 if console else None)
+            finally:
+                t.close()
+        return self._under_wine(self.runner + list(args), None, once)
+
+    def strip_wine_output(self, data):
+        """`data` without Wine's own lines (as it is, without wine_log)."""
+        return _WINE_LINE.sub(b"", data) if self.wine_log else data
+
+    def _under_wine(self, argv, env, once):
+        """once(env), the run of `argv`, with Wine's start-up failures told
+        apart and retried."""
+        if self.wine_log is None:
+            return once(env)
+        env = dict(env if env is not None else os.environ,
+                   WINEDEBUG=WINE_DEBUG)
+        for attempt in range(1, WINE_TRIES + 1):
+            run = once(env)
+            wine_lines = b"".join(_WINE_LINE.findall(run.stderr))
+            run.stderr = _WINE_LINE.sub(b"", run.stderr)
+            with open(self.wine_log, "ab") as log:
+                log.write(b"==== %s (try %d)\n"
+                          % (shlex.join(argv).encode(), attempt))
+                log.write(wine_lines)
+            failure = wine_start_failure(wine_lines)
+            if failure is None:
+                return run
+            print("harness: Wine failed to start %s (%s) on try %d of %d; "
+                  "see %s" % (shlex.join(argv)[:120], failure, attempt,
+                              WINE_TRIES, self.wine_log), file=sys.stderr)
+        raise AssertionError("Wine failed to start %s %d times (%s); see %s"
+                             % (shlex.join(argv)[:120], WINE_TRIES, failure,
+                                self.wine_log))

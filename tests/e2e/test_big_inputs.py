@@ -2,7 +2,7 @@
 """End-to-end tests of big inputs: FILE operands, the memory budget with its
 temporary file, and the progress line on a terminal.
 
-    python3 test_big_inputs.py --stddev PATH [--runner CMD] [--crlf]
+    python3 test_big_inputs.py --stddev PATH [--system-stand-in PATH] [--sanitized] [--runner CMD] [--crlf]
                                [unittest options and test names]
 """
 
@@ -10,7 +10,6 @@ import argparse
 import contextlib
 import os
 import random
-import shlex
 import subprocess
 import sys
 import tempfile
@@ -21,22 +20,44 @@ import unittest
 import harness
 
 STDDEV = None
-RUNNER = []
-LINE_END = b"\n"
-TIMEOUT = 60.0
+BUILD = None  # the harness.Build the program runs in
+SYSTEM_STAND_IN = None  # the library that shows stddev another system, if built
+SANITIZED = False  # built with sanitizers: memory figures mean nothing
 TOO_FEW = b"At least 2 numbers are required to calculate the standard deviation."
 IS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
 
 
-def run(args, stdin=subprocess.DEVNULL, env=None, cwd=None, stderr=subprocess.PIPE):
+def run(args, stdin=subprocess.DEVNULL, env=None, cwd=None, stderr=subprocess.PIPE, preexec_fn=None):
     full_env = dict(os.environ)
     full_env.update(env or {})
-    return subprocess.run(RUNNER + [STDDEV] + args, stdin=stdin, stdout=subprocess.PIPE, stderr=stderr,
-                          env=full_env, cwd=cwd, timeout=TIMEOUT)
+    return subprocess.run(BUILD.runner + [STDDEV] + args, stdin=stdin, stdout=subprocess.PIPE, stderr=stderr,
+                          env=full_env, cwd=cwd, timeout=BUILD.timeout, preexec_fn=preexec_fn)
+
+
+def on_another_system(test, **changes):
+    """The environment that preloads the system stand-in into stddev with
+    `changes` (STAND_IN_... variables); skips the test where there is none."""
+    if SYSTEM_STAND_IN is None or BUILD.runner:
+        test.skipTest("no system stand-in for this build")
+    # A sanitized stddev accepts a library loaded before its runtime.
+    asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+    return dict(changes, LD_PRELOAD=SYSTEM_STAND_IN, ASAN_OPTIONS=asan)
+
+
+def finish(proc, what, data=None):
+    """Writes `data` to the child's standard input and closes it, and reads
+    its output to the end; a child still running BUILD.timeout seconds
+    later is killed and the test fails, naming `what` did not happen."""
+    try:
+        return proc.communicate(data, timeout=BUILD.timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.communicate()
+        raise AssertionError("%s: no exit within %g s" % (what, BUILD.timeout)) from None
 
 
 def line(text):
-    return (text.encode() if isinstance(text, str) else text) + LINE_END
+    return (text.encode() if isinstance(text, str) else text) + BUILD.line_end
 
 
 def write(path, data):
@@ -77,7 +98,7 @@ class FilesTest(Case):
         for names in (["a", "b"], ["a", "empty", "b", "c"], ["c", "b", "a"], ["one"], ["empty"], ["one", "one"]):
             with self.subTest(files=names):
                 paths = [self.path(n) for n in names]
-                cat = subprocess.run(["cat"] + paths, stdout=subprocess.PIPE, check=True).stdout
+                cat = subprocess.run(["cat"] + paths, stdout=subprocess.PIPE, check=True, timeout=BUILD.timeout).stdout
                 with tempfile.TemporaryFile() as pooled:
                     pooled.write(cat)
                     pooled.seek(0)
@@ -95,8 +116,8 @@ class FilesTest(Case):
     def test_dash_is_standard_input_and_double_dash_ends_options(self):
         write(self.path("-x"), b"1\n")
         write(self.path("two"), b"2\n")
-        proc = subprocess.run(RUNNER + [STDDEV, "--", "-x", "-", "two"], cwd=self.dir, input=b"4 x\n",
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
+        proc = subprocess.run(BUILD.runner + [STDDEV, "--", "-x", "-", "two"], cwd=self.dir, input=b"4 x\n",
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=BUILD.timeout)
         self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, line("1.527525"), b""))
 
     def test_inputs_that_cannot_be_read(self):
@@ -107,7 +128,7 @@ class FilesTest(Case):
             ([missing, good], "cannot open %s: No such file or directory" % missing),
             ([good, self.dir], "cannot open %s: Is a directory" % self.dir),
         ]
-        if os.path.exists("/proc/self/mem") and not RUNNER:
+        if os.path.exists("/proc/self/mem") and not BUILD.runner:
             # Opens, but reading at offset 0 fails.
             cases.append(([good, "/proc/self/mem"], "cannot read /proc/self/mem: Input/output error"))
         for args, message in cases:
@@ -163,13 +184,13 @@ class MemoryBudgetTest(Case):
         if not IS_ROOT:
             self.skipTest("mounting a tmpfs needs root")
         proc = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", mount_point],
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=BUILD.timeout)
         if proc.returncode != 0:
             self.skipTest("cannot mount a tmpfs: %s" % proc.stdout.decode(errors="replace").strip())
         try:
             yield mount_point
         finally:
-            subprocess.run(["umount", mount_point], check=True)
+            subprocess.run(["umount", mount_point], check=True, timeout=BUILD.timeout)
 
     def read_only_dir(self):
         """A directory this process cannot write to: a read-only tmpfs for
@@ -189,6 +210,31 @@ class MemoryBudgetTest(Case):
             fits = run(["--max-memory", "64M", self.data], env={"TMPDIR": tmpdir})
             self.assertEqual((fits.returncode, fits.stderr), (0, b""))
 
+    def test_default_budget_is_a_quarter_of_the_physical_memory(self):
+        # 64 MiB of memory: 16 MiB of values, 2097152, in memory. With no
+        # TMPDIR to write to, a run that spills fails.
+        missing = self.path("missing")
+        env = on_another_system(self, STAND_IN_PHYSICAL_MEMORY=str(64 << 20), TMPDIR=missing)
+        for count, spills in [(2_097_152, False), (2_097_153, True)]:
+            with self.subTest(count=count):
+                values = write(self.path("values"), b"1\n" * count)
+                proc = run([values], env=env)
+                if spills:
+                    self.assertFails(proc, "cannot write a temporary file in %s: No such file or directory" % missing)
+                else:
+                    self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, line("0.000000"), b""))
+
+    def test_temporary_file_with_standard_input_closed(self):
+        # stddev --max-memory 0 FILE <&-: the temporary file is descriptor 0,
+        # made with O_TMPFILE or, where the file system has none, by mkstemp.
+        expected = run([self.data])
+        for how, env in [("O_TMPFILE", {}), ("mkstemp", on_another_system(self, STAND_IN_NO_O_TMPFILE="1"))]:
+            with self.subTest(how=how):
+                proc = run(["--max-memory", "0", self.data], stdin=None, env=dict(env, TMPDIR=self.dir),
+                           preexec_fn=lambda: os.close(0))
+                self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, expected.stdout, b""))
+                self.assertEqual(os.listdir(self.dir), [])
+
     def test_temporary_file_in_a_missing_directory(self):
         missing = self.path("missing")
         proc = run(["--max-memory", "0", self.data], env={"TMPDIR": missing})
@@ -203,6 +249,83 @@ class MemoryBudgetTest(Case):
         self.check_write_fault(self.mounted("size=256k"), "No space left on device", budget="1K")
 
 
+class CgroupLimitTest(Case):
+    """The default budget under a control group's memory limit: a group of
+    its own below this process's, 64 MiB for a run of 12 million values
+    (96 MB held whole). Only a budget taken from the limit (a quarter of
+    it) keeps the run alive; one taken from the machine's memory has the
+    kernel kill it."""
+
+    LIMIT = 64 << 20
+    COUNT = 12_000_000
+
+    def own_group(self, controller_field):
+        with open("/proc/self/cgroup") as f:
+            for line in f:
+                _, controllers, path = line.rstrip("\n").split(":", 2)
+                if controller_field(controllers):
+                    return path
+        return None
+
+    @contextlib.contextmanager
+    def limited_group(self):
+        """(the group's cgroup.procs, a description), or a skip."""
+        if BUILD.runner or not IS_ROOT:
+            self.skipTest("making a control group needs root, and the program run directly")
+        if SANITIZED:
+            self.skipTest("the sanitizers' own memory does not fit the group's limit")
+        v1 = self.own_group(lambda c: "memory" in c.split(","))
+        if v1 is not None and os.path.isdir("/sys/fs/cgroup/memory"):
+            parent, limits = "/sys/fs/cgroup/memory" + v1, ["memory.limit_in_bytes", "memory.memsw.limit_in_bytes"]
+        else:
+            v2 = self.own_group(lambda c: c == "")
+            if v2 is None:
+                self.skipTest("no memory control group here")
+            parent, limits = "/sys/fs/cgroup" + v2, ["memory.max", "memory.swap.max"]
+        group = os.path.join(parent.rstrip("/"), "stddev-test-%d" % os.getpid())
+        try:
+            os.mkdir(group)
+        except OSError as e:
+            self.skipTest("cannot make a control group under %s: %s" % (parent, e))
+        try:
+            if not os.path.exists(os.path.join(group, limits[0])):
+                self.skipTest("the memory controller is not enabled for groups under %s" % parent)
+            for name in limits:
+                if os.path.exists(os.path.join(group, name)):
+                    with open(os.path.join(group, name), "w") as f:
+                        f.write("%d\n" % self.LIMIT)
+            yield os.path.join(group, "cgroup.procs")
+        finally:
+            for _ in range(100):
+                try:
+                    os.rmdir(group)
+                    break
+                except OSError:
+                    time.sleep(0.05)  # the killed child still leaving it
+
+    def test_the_default_budget_keeps_within_the_limit(self):
+        with self.limited_group() as procs:
+            def join_group():
+                with open(procs, "w") as f:
+                    f.write("%d\n" % os.getpid())
+
+            proc = subprocess.Popen([STDDEV], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, preexec_fn=join_group,
+                                    env=dict(os.environ, TMPDIR=self.dir))
+            out, err = finish(proc, "stddev in a group of %d MiB" % (self.LIMIT >> 20), b"1 3\n" * (self.COUNT // 2))
+        self.assertEqual((proc.returncode, out, err), (0, line("1.000000"), b""))
+
+
+class ManyValuesTest(Case):
+    def test_many_values_through_a_pipe(self):
+        """A pipe tells no size, so the list of values grows from empty by
+        its own rule, many times over; every value is kept, in order."""
+        data = random_values(1_000_000, 17)
+        values = [float(token) for token in data.split()]
+        proc = BUILD.run_batch([STDDEV], data)
+        self.assertEqual(proc.triple(), BUILD.batch_expectation(values))
+
+
 class ProgressTest(Case):
     """Standard error on a pseudo-terminal, standard input a pipe fed over
     more than a second, standard output a pipe."""
@@ -210,7 +333,7 @@ class ProgressTest(Case):
     def run_on_terminal(self, args, feed_seconds=1.6):
         master, slave = os.openpty()
         try:
-            proc = subprocess.Popen(RUNNER + [STDDEV] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            proc = subprocess.Popen(BUILD.runner + [STDDEV] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                     stderr=slave, cwd=self.dir)
         finally:
             os.close(slave)
@@ -233,11 +356,12 @@ class ProgressTest(Case):
             proc.stdin.write(b"%d 3\n" % i)
             proc.stdin.flush()
             time.sleep(feed_seconds / steps)
-        proc.stdin.close()
-        out = proc.stdout.read()
-        proc.stdout.close()
-        proc.wait(timeout=TIMEOUT)
-        reader.join(timeout=TIMEOUT)
+        out, _ = finish(proc, "stddev after the end of its input")
+        # The program has exited: the master gives EIO once the last copy
+        # of the slave is gone.
+        reader.join(timeout=BUILD.timeout)
+        if reader.is_alive():
+            raise AssertionError("the terminal stayed open %g s after stddev exited" % BUILD.timeout)
         os.close(master)
         return proc.returncode, out, bytes(terminal)
 
@@ -247,13 +371,15 @@ class ProgressTest(Case):
             f.write(values)
             f.seek(0)
             expected = run([], stdin=f).stdout
-        missing = self.path("missing")
         # (arguments, status, standard output, what follows the erased line)
         cases = [
             ([], 0, expected, b""),
             (["-"], 0, expected, b""),
-            (["-", missing], 1, b"", b"stddev: cannot open %s: No such file or directory\r\n" % missing.encode()),
         ]
+        if os.path.exists("/proc/self/mem") and not BUILD.runner:
+            # Opens, but reading at offset 0 fails: the failure of a FILE
+            # only reached once standard input has been read.
+            cases.append((["-", "/proc/self/mem"], 1, b"", b"stddev: cannot read /proc/self/mem: Input/output error\r\n"))
         for args, status, out, after in cases:
             with self.subTest(args=args):
                 code, got, terminal = self.run_on_terminal(args)
@@ -274,28 +400,31 @@ class ProgressTest(Case):
             with self.subTest(args=args, seconds=seconds):
                 code, out, terminal = self.run_on_terminal(args, seconds)
                 self.assertEqual((code, terminal), (0, b""))
-                self.assertTrue(out.endswith(LINE_END))
+                self.assertTrue(out.endswith(BUILD.line_end))
 
     def test_never_on_a_pipe(self):
-        proc = subprocess.Popen(RUNNER + [STDDEV], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        proc = subprocess.Popen(BUILD.runner + [STDDEV], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
         for i in range(12):
             proc.stdin.write(b"%d\n" % i)
             proc.stdin.flush()
             time.sleep(0.12)
-        out, err = proc.communicate(timeout=TIMEOUT)
+        out, err = finish(proc, "stddev after the end of its input")
         self.assertEqual((proc.returncode, out, err), (0, line("3.605551"), b""))
 
 
 def main(argv):
-    global STDDEV, RUNNER, LINE_END
+    global STDDEV, BUILD, SYSTEM_STAND_IN, SANITIZED
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True, help="path of the stddev executable")
+    parser.add_argument("--system-stand-in", help="the library preloaded to show stddev another system")
+    parser.add_argument("--sanitized", action="store_true", help="stddev is built with the sanitizers")
     harness.add_build_options(parser)
     args, rest = parser.parse_known_args(argv[1:])
     STDDEV = os.path.abspath(args.stddev)
-    RUNNER = shlex.split(args.runner)
-    LINE_END = b"\r\n" if args.crlf else b"\n"
+    BUILD = harness.Build.from_args(args, timeout=60.0)
+    SYSTEM_STAND_IN = args.system_stand_in and os.path.abspath(args.system_stand_in)
+    SANITIZED = args.sanitized
     return harness.run_tests(argv[0], rest, [STDDEV])
 
 

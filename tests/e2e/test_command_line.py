@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end tests of the command line of stddev and stddev-testdata.
 
-stddev-testdata takes only --help and --version; stddev takes options and
+stddev-testdata takes only -h, --help and --version; stddev takes options and
 FILE operands too (tests/e2e/test_big_inputs.py). An argument a program does
 not take must be refused with status 2 before a byte of input is read or a
 file is written.
@@ -24,29 +24,31 @@ import unittest
 import harness
 
 PROGRAMS = {}    # name -> path of the executable
+BUILD = None     # the harness.Build the programs run in
 VERSION = None   # the expected version text, or None for any X.Y.Z
+WINDOWS = False  # the programs are Windows executables (.exe)
 
 # Input that stddev would answer with a line, so any reading shows.
 INPUT = b"1 3\n"
 
 
 def run(name, args, cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE):
-    return harness.run_batch([PROGRAMS[name]] + args, cwd=cwd, stdin=stdin,
-                             stdout=stdout)
+    return BUILD.run_batch([PROGRAMS[name]] + args, cwd=cwd, stdin=stdin,
+                           stdout=stdout)
 
 
 class CommandLineTest(harness.InTemporaryDirectory):
     def lines(self, out):
         """The lines of `out`, each checked to end with the build's line end."""
-        self.assertTrue(out.endswith(harness.LINE_END), out)
-        lines = out[:-len(harness.LINE_END)].split(harness.LINE_END)
+        self.assertTrue(out.endswith(BUILD.line_end), out)
+        lines = out[:-len(BUILD.line_end)].split(BUILD.line_end)
         for line in lines:
             self.assertNotIn(b"\n", line)
             self.assertNotIn(b"\r", line)
         return [line.decode("ascii") for line in lines]
 
-    def help_lines(self, name):
-        proc = run(name, ["--help"], self.cwd)
+    def help_lines(self, name, option="--help"):
+        proc = run(name, [option], self.cwd)
         self.assertEqual(proc.status, 0, proc.stderr)
         self.assertEqual(proc.stderr, b"")
         self.assertEqual(os.listdir(self.cwd), [])
@@ -60,12 +62,28 @@ class CommandLineTest(harness.InTemporaryDirectory):
                          "stddev-testdata": "[--help | --version]"}[name]
                 self.assertEqual(lines[0], "Usage: %s %s" % (name, usage))
                 text = "\n".join(lines)
-                for word in ("--help", "--version", "Example:"):
+                for word in ("-h, --help", "--version", "Example:"):
                     self.assertIn(word, text)
+                if name == "stddev":
+                    self.assertRegex(text, r"(?m)^  --  +end the options")
                 status = text[text.index("Exit status:"):]
                 for code in ("0", "1", "2"):
                     self.assertRegex(status, r"\b%s\b" % code)
                 self.assertTrue(all(len(line) <= 79 for line in lines), text)
+
+    def test_other_names_of_help(self):
+        # -h everywhere; "/?" on Windows, where programs answer it, and
+        # elsewhere an argument like any other: a file name to stddev.
+        names = ["-h", "/?"] if WINDOWS else ["-h"]
+        for name in PROGRAMS:
+            for option in names:
+                with self.subTest(program=name, option=option):
+                    self.assertEqual(self.help_lines(name, option),
+                                     self.help_lines(name))
+        if not WINDOWS:
+            proc = run("stddev", ["/?"], self.cwd)
+            self.assertEqual(proc.triple(), (
+                1, b"", b"stddev: cannot open '/?': No such file or directory\n"))
 
     def test_help_example_holds(self):
         # The example the help shows is run as it stands, with the program
@@ -76,12 +94,12 @@ class CommandLineTest(harness.InTemporaryDirectory):
         at = lines.index("Example:")
         command, expected = lines[at + 1], lines[at + 2]
         self.assertTrue(command.startswith("  $ "), command)
-        program = shlex.join(harness.RUNNER + [PROGRAMS["stddev"]])
+        program = shlex.join(BUILD.runner + [PROGRAMS["stddev"]])
         shell = re.sub(r"\bstddev\b", lambda _: program, command[4:])
-        proc = harness.run_batch(["/bin/sh", "-c", shell], cwd=self.cwd,
-                                 stdin=subprocess.DEVNULL, behind_runner=False)
+        proc = BUILD.run_batch(["/bin/sh", "-c", shell], cwd=self.cwd,
+                               stdin=subprocess.DEVNULL, behind_runner=False)
         self.assertEqual(proc.status, 0, proc.stderr)
-        self.assertEqual(proc.stdout, expected.strip().encode() + harness.LINE_END)
+        self.assertEqual(proc.stdout, expected.strip().encode() + BUILD.line_end)
 
     def test_version(self):
         for name in PROGRAMS:
@@ -116,7 +134,7 @@ class CommandLineTest(harness.InTemporaryDirectory):
             (["data.txt"], "data.txt", None),
             (["-"], "-", None),
             (["--"], "--", None),
-            (["-h"], "-h", "-h"),
+            (["-H"], "-H", "-H"),
             (["--Help"], "--Help", "--Help"),
             (["--help=all"], "--help=all", "--help=all"),
             (["--vers"], "--vers", "--vers"),
@@ -125,7 +143,8 @@ class CommandLineTest(harness.InTemporaryDirectory):
             (["--help", "x"], "x", None),
             (["x", "--version"], "x", None),
             (["--", "--help"], "--", None),
-            (["x", "--help", "-h"], "x", "-h"),
+            (["x", "--help", "-H"], "x", "-H"),
+            (["/?"], None if WINDOWS else "/?", None),
         ]
         for name in PROGRAMS:
             for args, by_testdata, by_stddev in cases:
@@ -145,9 +164,9 @@ class CommandLineTest(harness.InTemporaryDirectory):
                     self.assertEqual(
                         proc.stderr,
                         ("%s: unexpected argument '%s'" % (name, reported))
-                        .encode() + harness.LINE_END
+                        .encode() + BUILD.line_end
                         + ("Try '%s --help' for more information." % name)
-                        .encode() + harness.LINE_END)
+                        .encode() + BUILD.line_end)
                     self.assertEqual(os.listdir(self.cwd), [])
 
     @unittest.skipUnless(os.path.exists("/dev/full"), "no /dev/full")
@@ -163,14 +182,14 @@ class CommandLineTest(harness.InTemporaryDirectory):
                                     proc.stderr)
                     self.assertEqual(len(self.lines(proc.stderr)), 1,
                                      proc.stderr)
-                    if not harness.RUNNER:
+                    if not BUILD.runner:
                         self.assertEqual(
                             proc.stderr,
-                            prefix + b"No space left on device" + harness.LINE_END)
+                            prefix + b"No space left on device" + BUILD.line_end)
 
 
 def main(argv):
-    global VERSION
+    global VERSION, BUILD, WINDOWS
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True,
                         help="path of the stddev executable")
@@ -182,9 +201,9 @@ def main(argv):
     args, rest = parser.parse_known_args(argv[1:])
     PROGRAMS["stddev"] = os.path.abspath(args.stddev)
     PROGRAMS["stddev-testdata"] = os.path.abspath(args.testdata)
-    harness.configure(args)
-    harness.TIMEOUT = 30.0
+    BUILD = harness.Build.from_args(args, timeout=30.0)
     VERSION = args.expect_version
+    WINDOWS = args.stddev.endswith(".exe")
     return harness.run_tests(argv[0], rest, PROGRAMS.values())
 
 

@@ -25,18 +25,22 @@ import harness
 
 STDDEV = None
 TESTDATA = None
+BUILD = None     # the harness.Build the programs run in
 SANITIZED = False  # built with sanitizers: memory figures mean nothing
 MB = harness.MB
-TOO_FEW = harness.nl(harness.TOO_FEW + "\n")
+TOO_FEW = None   # the too-few line, with the build's line end
 RESULT_LINE = re.compile(rb"\A(?:-?\d+\.\d{6}|nan|inf|At least 2 numbers are required to calculate the "
                          rb"standard deviation\.)\n\Z")
-sd_text = harness.result_line
+
+
+def sd_text(values):
+    return BUILD.result_line(values)
 
 
 def stddev(feed, measure=True, **kw):
     """stddev with `feed` (bytes, or a function writing to the pipe) on
     standard input; the run has the child's peak memory."""
-    return harness.run_batch([STDDEV], feed, peak_memory=measure, **kw)
+    return BUILD.run_batch([STDDEV], feed, peak_memory=measure, **kw)
 
 
 class HostileInput(unittest.TestCase):
@@ -49,14 +53,19 @@ class HostileInput(unittest.TestCase):
             self.assertLess(r.peak_mib, mib)
 
     def test_a_hundred_megabyte_token(self):
+        # Followed as it streams by, never held: the memory of a short input.
         # All digits: an infinity, so the list gives "nan".
         r = stddev(b"7" * (100 * MB) + b" 1 2")
         self.check(r, b"nan\n")
-        self.assert_peak_below(r, 3 * 100 + 32)
+        self.assert_peak_below(r, 32)
         # A point early: a number near 1.5.
         r = stddev(b"1." + b"5" * (100 * MB) + b" 3")
         self.check(r, sd_text([float("1." + "5" * 30), 3.0]))
-        self.assert_peak_below(r, 3 * 100 + 32)
+        self.assert_peak_below(r, 32)
+        # No number at all.
+        r = stddev(b"a" * (100 * MB) + b" 1 3")
+        self.check(r, sd_text([1.0, 3.0]))
+        self.assert_peak_below(r, 32)
 
     def test_fifty_megabytes_without_a_line_end(self):
         n = 50 * MB // 4
@@ -148,7 +157,7 @@ class TestDataFaults(unittest.TestCase):
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def run_testdata(self, **kw):
-        return harness.run_batch([TESTDATA], cwd=self.dir, **kw)
+        return BUILD.run_batch([TESTDATA], cwd=self.dir, **kw)
 
     def assert_failed(self, r, *parts, named=()):
         """Status 1; on standard error the files written before, as
@@ -195,15 +204,15 @@ class TestDataFaults(unittest.TestCase):
 
 
 def main(argv):
-    global STDDEV, TESTDATA, SANITIZED
+    global STDDEV, TESTDATA, SANITIZED, BUILD, TOO_FEW
     ap = argparse.ArgumentParser(add_help=False)
     ap.add_argument("--stddev", required=True)
     ap.add_argument("--testdata", required=True)
     ap.add_argument("--sanitized", action="store_true")
     harness.add_build_options(ap)
     args, rest = ap.parse_known_args(argv[1:])
-    harness.configure(args)
-    harness.TIMEOUT = 60.0
+    BUILD = harness.Build.from_args(args, timeout=60.0)
+    TOO_FEW = BUILD.nl(harness.TOO_FEW + "\n")
     STDDEV = os.path.abspath(args.stddev)
     TESTDATA = os.path.abspath(args.testdata)
     SANITIZED = args.sanitized

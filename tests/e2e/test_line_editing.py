@@ -28,6 +28,7 @@ import unittest
 import harness
 
 STDDEV = None
+BUILD = None  # the harness.Build the program runs in
 LIBEDIT_SONAME = None
 LIBEDIT_STAND_IN = None
 UP = b"\x1b[A"
@@ -47,7 +48,7 @@ class Session:
         self.test = test
         self.editing = editing
         self.out = "terminal" if editing else "stdout"
-        self.term = harness.Terminal([STDDEV], stdout_on_terminal=editing,
+        self.term = harness.Terminal(BUILD, [STDDEV], stdout_on_terminal=editing,
                                      stderr_on_terminal=editing,
                                      controlling=editing, as_is=True, env=env)
 
@@ -192,7 +193,7 @@ class LibeditUnusableTest(unittest.TestCase):
 
 
 def main(argv):
-    global STDDEV, LIBEDIT_SONAME, LIBEDIT_STAND_IN
+    global STDDEV, LIBEDIT_SONAME, LIBEDIT_STAND_IN, BUILD
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True, help="path of the stddev executable")
     parser.add_argument("--libedit-soname", help="the soname the program loads libedit by")
@@ -202,7 +203,7 @@ def main(argv):
     STDDEV = os.path.abspath(args.stddev)
     LIBEDIT_SONAME = args.libedit_soname
     LIBEDIT_STAND_IN = args.libedit_stand_in and os.path.abspath(args.libedit_stand_in)
-    harness.configure(args)
+    BUILD = harness.Build.from_args(args)
     return harness.run_tests(argv[0], rest, [STDDEV])
 
 

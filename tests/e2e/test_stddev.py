@@ -26,6 +26,7 @@ import harness
 from harness import termios  # None where there are no pseudo-terminals
 
 STDDEV = None   # path of the executable under test
+BUILD = None    # the harness.Build it runs in
 NO_PTY = False  # skip everything that needs a pseudo-terminal
 CONSOLE = False  # the runner makes a pseudo-terminal on standard input a
                  # Windows console (Wine does)
@@ -34,11 +35,17 @@ TOO_FEW = harness.TOO_FEW
 OUT_OF_RANGE = harness.OUT_OF_RANGE + "\n"
 WRITE_ERROR = b"stddev: write error: "
 
-nl = harness.nl
 Overflow = harness.Overflow
 to_float = harness.to_float
 result_text = harness.result_text
-batch_expectation = harness.batch_expectation
+
+
+def nl(data):
+    return BUILD.nl(data)
+
+
+def batch_expectation(values):
+    return BUILD.batch_expectation(values)
 
 
 def line_of(values):
@@ -49,7 +56,7 @@ class ProgramTest(unittest.TestCase):
     maxDiff = None
 
     def batch(self, data, **kwargs):
-        return harness.run_batch([STDDEV], data, **kwargs)
+        return BUILD.run_batch([STDDEV], data, **kwargs)
 
     def terminal(self, data, **kwargs):
         # Under Wine a console session can still lose its input at start-up
@@ -59,8 +66,8 @@ class ProgramTest(unittest.TestCase):
         tries = 2 if CONSOLE else 1
         for attempt in range(1, tries + 1):
             try:
-                return harness.run_terminal([STDDEV], data, console=CONSOLE,
-                                            **kwargs)
+                return BUILD.run_terminal([STDDEV], data, console=CONSOLE,
+                                          **kwargs)
             except harness.TimedOut as e:
                 if attempt == tries:
                     raise
@@ -291,7 +298,7 @@ class WriteErrorTest(ProgramTest):
         self.assertTrue(run.stderr.startswith(WRITE_ERROR), run.stderr)
         self.assertTrue(run.stderr.endswith(nl(b"\n")), run.stderr)
         self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
-        if reason is not None and not harness.RUNNER:
+        if reason is not None and not BUILD.runner:
             self.assertEqual(run.stderr,
                              nl(WRITE_ERROR + reason.encode() + b"\n"))
 
@@ -439,7 +446,7 @@ class ConsoleTest(ProgramTest):
         # _isatty is true for NUL: only the console API tells them apart.
         # Wine's Z: drive is the Unix root.
         path = "Z:" + STDDEV.replace("/", "\\")
-        run = harness.run_batch(["cmd", "/c", path + " < NUL"],
+        run = BUILD.run_batch(["cmd", "/c", path + " < NUL"],
                                 stdin=subprocess.DEVNULL)
         self.assertEqual(run.triple(), (0, nl(TOO_FEW + "\n"), b""))
 
@@ -455,7 +462,7 @@ class ConsoleTest(ProgramTest):
 # ---------------------------------------------------------------------------
 
 def main(argv):
-    global STDDEV, NO_PTY, CONSOLE
+    global STDDEV, NO_PTY, CONSOLE, BUILD
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True,
                         help="path of the stddev executable")
@@ -467,7 +474,7 @@ def main(argv):
                         "pseudo-terminal into a Windows console")
     args, rest = parser.parse_known_args(argv[1:])
     STDDEV = os.path.abspath(args.stddev)
-    harness.configure(args)
+    BUILD = harness.Build.from_args(args)
     NO_PTY = args.no_pty
     CONSOLE = args.console
     return harness.run_tests(argv[0], rest, (STDDEV,))

@@ -1,0 +1,42 @@
+#include "failure_report.hpp"
+
+#include "platform/standard_streams.hpp"
+#include "program_error.hpp"
+
+#include <new>
+#include <string>
+
+namespace stddev {
+
+void report_failure(std::string_view program, std::string_view message) noexcept {
+    try {
+        std::string line;
+        line.reserve(program.size() + 2 + message.size());
+        line.append(program).append(": ").append(message);
+        platform::write_error_line(line);
+    } catch (...) {
+        // Out of memory for the line: the message alone, best effort too.
+        platform::write_error_line(message);
+    }
+}
+
+int run_guarded(const char* program, const std::function<void()>& body) noexcept {
+    auto report = [program](const char* message) { report_failure(program, message); };
+    try {
+        body();
+        return exit_ok;
+    } catch (const usage_error& e) {
+        report(e.what());
+        platform::write_error_line(std::string("Try '") + program + " --help' for more information.");
+        return exit_usage;
+    } catch (const std::bad_alloc&) {
+        report("out of memory");
+    } catch (const std::exception& e) {
+        report(e.what());
+    } catch (...) {
+        report("unknown failure");
+    }
+    return exit_failure;
+}
+
+}  // namespace stddev

@@ -1,0 +1,59 @@
+// Preloaded into stddev by the end-to-end tests (LD_PRELOAD), to show it a
+// system it cannot be given otherwise; each change is asked for by an
+// environment variable of the test:
+//   STAND_IN_PHYSICAL_MEMORY=BYTES  sysconf gives that much physical memory
+//   STAND_IN_NO_O_TMPFILE=1         open refuses O_TMPFILE as a file system
+//                                   without it does (EOPNOTSUPP)
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+template <class F>
+F next(const char* name) {
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+using open_function = int (*)(const char*, int, ...);
+
+int open_as_told(open_function real, const char* path, int flags, va_list args) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) mode = va_arg(args, mode_t);
+    if ((flags & O_TMPFILE) == O_TMPFILE && std::getenv("STAND_IN_NO_O_TMPFILE") != nullptr) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return real(path, flags, mode);
+}
+
+}  // namespace
+
+extern "C" long sysconf(int name) {
+    static const auto real = next<long (*)(int)>("sysconf");
+    const char* memory = std::getenv("STAND_IN_PHYSICAL_MEMORY");
+    if (name == _SC_PHYS_PAGES && memory != nullptr) return std::atol(memory) / real(_SC_PAGE_SIZE);
+    return real(name);
+}
+
+extern "C" int open(const char* path, int flags, ...) {
+    static const auto real = next<open_function>("open");
+    va_list args;
+    va_start(args, flags);
+    const int fd = open_as_told(real, path, flags, args);
+    va_end(args);
+    return fd;
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+    static const auto real = next<open_function>("open64");
+    va_list args;
+    va_start(args, flags);
+    const int fd = open_as_told(real, path, flags, args);
+    va_end(args);
+    return fd;
+}
