@@ -85,6 +85,14 @@ TEST_F(InputFile, ReadsTheBytesAsTheyStand) {
     EXPECT_EQ(platform::regular_file_size(write("empty.txt", "")), std::optional<std::uint64_t>(0));
 }
 
+TEST_F(InputFile, SizeOfAFilePast4GiB) {
+    // Sparse where the file system allows: no disk is written.
+    const std::string name = write("big.txt", "");
+    const std::uint64_t size = (std::uint64_t{5} << 30) + 3;
+    fs::resize_file(name, size);
+    EXPECT_EQ(platform::regular_file_size(name), std::optional<std::uint64_t>(size));
+}
+
 TEST_F(InputFile, WhatCannotBeReadIsNamed) {
     const std::string missing = path("missing.txt");
     const std::string dir = dir_.string();
