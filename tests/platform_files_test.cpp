@@ -137,23 +137,25 @@ TEST_F(TemporaryFile, ADirectoryThatIsMissingIsNamed) {
     EXPECT_EQ(message_of(make, missing), "cannot write a temporary file in " + missing + ": " + reason);
 }
 
-TEST(TemporaryDirectory, IsTmpdirWhenSet) {
-    const char* saved = std::getenv("TMPDIR");
-    const std::string before = saved != nullptr ? saved : "";
-    auto set = [](const std::string& value) {
+// Sets TMPDIR, or with nothing removes it.
+void set_tmpdir(const std::optional<std::string>& value) {
 #ifdef _WIN32
-        ::SetEnvironmentVariableW(L"TMPDIR", value.empty() ? nullptr : platform::windows::utf16_of(value).c_str());
+    ::SetEnvironmentVariableW(L"TMPDIR", value ? platform::windows::utf16_of(*value).c_str() : nullptr);
 #else
-        if (value.empty()) {
-            ::unsetenv("TMPDIR");
-        } else {
-            ::setenv("TMPDIR", value.c_str(), 1);
-        }
+    if (value) {
+        ::setenv("TMPDIR", value->c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
 #endif
-    };
-    set("some dir \u00e9");
+}
+
+TEST(TemporaryDirectory, IsTmpdirWhenSetAndNotEmpty) {
+    const char* saved = std::getenv("TMPDIR");
+    const std::optional<std::string> before = saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
+    set_tmpdir("some dir \u00e9");
     EXPECT_EQ(platform::temporary_directory(), "some dir \u00e9");
-    set("");
+    set_tmpdir(std::nullopt);
     const std::string fallback = platform::temporary_directory();
 #ifdef _WIN32
     // The system's directory, without its closing backslash.
@@ -163,7 +165,9 @@ TEST(TemporaryDirectory, IsTmpdirWhenSet) {
 #else
     EXPECT_EQ(fallback, "/tmp");
 #endif
-    set(before);
+    set_tmpdir("");
+    EXPECT_EQ(platform::temporary_directory(), fallback);
+    set_tmpdir(before);
 }
 
 }  // namespace
