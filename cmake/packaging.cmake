@@ -1,120 +1,152 @@
-# Install rules, the CMake package of math_lib and the CPack packages.
-#   cmake --install BUILD_DIR --prefix DIR     the GNU layout under DIR
-#   cpack -G DEB (in BUILD_DIR)                 stddev_VERSION_ARCH.deb
-# math_lib installs the same everywhere, the Windows cross build included
-# (include/math_lib/, lib/, lib/cmake/math_lib/, lib/pkgconfig/). The
-# programs install in the GNU layout, except on Windows, where they and
-# their documents lie side by side at the top, as in the ZIP, which holds
-# only them (the component runtime).
-include(CMakePackageConfigHelpers)
-
+# The programs' install rules and the packages, for this project built on
+# its own (math_lib's rules are cmake/math_lib_install.cmake):
+#   cmake --install BUILD_DIR --prefix DIR    the GNU layout under DIR
+#   cpack -G DEB (in BUILD_DIR)                two Debian packages:
+#     stddev            the programs, their manual pages, copyright, changelog
+#     libmath-lib-dev   math_lib (the component development)
+#   cmake --build BUILD_DIR --target package  the same; on Windows the ZIP
+# On Windows the programs and their documents lie side by side at the top,
+# as in the ZIP, which holds only them (the component runtime).
 set(CPACK_PACKAGE_NAME stddev)
 set(CPACK_PACKAGE_VENDOR "The stddev developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
-set(CPACK_RESOURCE_FILE_README ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+# The packaged executables carry no debug information; the build tree's
+# keep theirs.
+set(CPACK_STRIP_FILES ON)
+set(stddev_packaging_dir ${PROJECT_BINARY_DIR}/packaging)
 
-# ---- the programs, their manual pages and documents ------------------------
 if(WIN32)
+  # ---- the ZIP: stddev.exe, stddev-testdata.exe, README.txt, LICENSE.txt ---
+  # The documents with Windows line ends, for Notepad and the like.
+  configure_file(packaging/windows/README.txt ${stddev_packaging_dir}/README.txt @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE ${stddev_packaging_dir}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(TARGETS stddev stddev-testdata RUNTIME DESTINATION . COMPONENT runtime)
-  install(FILES README.md LICENSE DESTINATION . COMPONENT runtime)
-else()
-  install(TARGETS stddev stddev-testdata
-          RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
-  install(FILES man/stddev.1 man/stddev-testdata.1
-          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
-  install(FILES README.md LICENSE
-          DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+  install(FILES ${stddev_packaging_dir}/README.txt ${stddev_packaging_dir}/LICENSE.txt
+          DESTINATION . COMPONENT runtime)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};runtime;/")
+  include(CPack)
+  return()
 endif()
 
-# ---- math_lib for other callers: find_package(math_lib CONFIG) -------------
-set(math_lib_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/math_lib)
-install(TARGETS math_lib EXPORT math_lib_targets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
-install(FILES src/math_lib/include/math_lib/math_lib.hpp
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/math_lib COMPONENT development)
-install(EXPORT math_lib_targets NAMESPACE math_lib:: FILE math_libTargets.cmake
-        DESTINATION ${math_lib_cmake_dir} COMPONENT development)
-# The build tree is a package too, with the same config file beside it:
-# find_package(math_lib CONFIG) with math_lib_DIR set to the build folder.
-export(EXPORT math_lib_targets NAMESPACE math_lib:: FILE ${CMAKE_CURRENT_BINARY_DIR}/math_libTargets.cmake)
-configure_package_config_file(cmake/math_libConfig.cmake.in
-                              ${CMAKE_CURRENT_BINARY_DIR}/math_libConfig.cmake
-                              INSTALL_DESTINATION ${math_lib_cmake_dir})
-# The library follows the program's version; a new major one may change it.
-write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/math_libConfigVersion.cmake
-                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/math_libConfig.cmake
-              ${CMAKE_CURRENT_BINARY_DIR}/math_libConfigVersion.cmake
-        DESTINATION ${math_lib_cmake_dir} COMPONENT development)
+# ---- the programs, their manual pages and documents ------------------------
+install(TARGETS stddev stddev-testdata RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 
-# ---- math_lib for builds without CMake: pkg-config --cflags --libs math_lib
-# The prefix is the one installed into (cmake --install --prefix, or the
-# .deb's /usr), so the file is made at install time. The header needs
-# C++20, which the caller asks for: -std=... is no flag for a .pc file.
-set(math_lib_pc_cflags "-I\${includedir}")
-# Boost's headers, where the compiler would not look by itself.
-foreach(dir IN LISTS Boost_INCLUDE_DIRS)
-  if(NOT dir IN_LIST CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
-    string(APPEND math_lib_pc_cflags " -I${dir}")
-  endif()
-endforeach()
-# The prefix made absolute: --prefix may be given relative to the folder
-# cmake --install runs in.
-set(math_lib_pc_prefix "@math_lib_install_prefix@")
-configure_file(cmake/math_lib.pc.in ${CMAKE_CURRENT_BINARY_DIR}/math_lib.pc.in @ONLY)
-install(CODE "get_filename_component(math_lib_install_prefix \"\${CMAKE_INSTALL_PREFIX}\" ABSOLUTE)
-              configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/math_lib.pc.in\" \"${CMAKE_CURRENT_BINARY_DIR}/math_lib.pc\" @ONLY)"
-        COMPONENT development)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/math_lib.pc
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+# Manual pages and the changelog are installed compressed, as Debian has
+# them: gzip -9n, no name or time stamp inside, so the same sources give
+# the same bytes.
+find_program(STDDEV_GZIP gzip REQUIRED)
+function(stddev_gzip source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${STDDEV_GZIP} -9n -c ${source} > ${output}
+    DEPENDS ${source} VERBATIM)
+endfunction()
+stddev_gzip(${PROJECT_SOURCE_DIR}/man/stddev.1 ${stddev_packaging_dir}/stddev.1.gz)
+stddev_gzip(${PROJECT_SOURCE_DIR}/man/stddev-testdata.1 ${stddev_packaging_dir}/stddev-testdata.1.gz)
+stddev_gzip(${PROJECT_SOURCE_DIR}/packaging/debian/changelog ${stddev_packaging_dir}/changelog.gz)
+add_custom_target(stddev_compressed_documents ALL DEPENDS
+  ${stddev_packaging_dir}/stddev.1.gz ${stddev_packaging_dir}/stddev-testdata.1.gz
+  ${stddev_packaging_dir}/changelog.gz)
+install(FILES ${stddev_packaging_dir}/stddev.1.gz ${stddev_packaging_dir}/stddev-testdata.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
 
-if(WIN32)
-  # The ZIP: the programs and their documents, not the library.
-  set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};runtime;/")
-else()
-  # ---- the .deb: one package "stddev" holding all of the above ----------
-  set(STDDEV_PACKAGE_MAINTAINER "The stddev developers <stddev-maintainers@example.org>"
-      CACHE STRING "The Maintainer field of the .deb")
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${STDDEV_PACKAGE_MAINTAINER}")
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-      "stddev reads real numbers from standard input and prints their sample\n"
-      "standard deviation (divisor n - 1) with six decimals: interactively at a\n"
-      "terminal, one answer per line, or over a whole file or pipe. Every\n"
-      "arithmetic step is a call of its small library math_lib, one IEEE double\n"
-      "operation in a fixed order. stddev-testdata writes random test data.\n"
-      "The static library math_lib, its header, its CMake package and its pkg-config\n"
-      "file are included.")
-  string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
-  set(CPACK_DEBIAN_PACKAGE_SECTION math)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  # Depends from the shared libraries the executables really link
-  # (libc, libstdc++, ...), by dpkg-shlibdeps of dpkg-dev.
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # libedit is loaded with dlopen, unseen by dpkg-shlibdeps, so it is named
-  # here, and CPack adds the libraries found to it. A Depends, not a
-  # Recommends: line editing is how the program is used at a terminal; the
-  # plain reader there only keeps a session going when libedit is broken.
-  # 3.1-20140620 is the first libedit2 with el_wgets, the newest function
-  # the line editor calls (by the package's symbols file).
-  if(STDDEV_HAVE_LIBEDIT)
-    if(STDDEV_LIBEDIT_SONAME STREQUAL "libedit.so.2")
-      set(CPACK_DEBIAN_PACKAGE_DEPENDS "libedit2 (>= 3.1-20140620-0)")
-    else()
-      message(WARNING "libedit's soname is ${STDDEV_LIBEDIT_SONAME}, not libedit.so.2: "
-                      "the .deb does not name the package that holds it")
-    endif()
-  endif()
-  # Only a caller of math_lib needs Boost's headers.
-  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libboost-dev (>= 1.74)")
-  set(CPACK_STRIP_FILES ON)
+# The changelog's newest entry is this version's.
+file(STRINGS packaging/debian/changelog stddev_changelog_top LIMIT_COUNT 1)
+if(NOT stddev_changelog_top MATCHES "^stddev \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/debian/changelog: the first entry is not version ${PROJECT_VERSION}: "
+                      "${stddev_changelog_top}")
+endif()
 
-  find_program(STDDEV_DPKG_SHLIBDEPS dpkg-shlibdeps)
-  if(STDDEV_DPKG_SHLIBDEPS)
-    list(APPEND CPACK_GENERATOR DEB)
+set(STDDEV_PACKAGE_MAINTAINER "The stddev developers <stddev-maintainers@example.org>"
+    CACHE STRING "The Maintainer field of the .deb packages, the contact in copyright")
+# copyright in Debian's machine-readable format, the license text taken
+# from LICENSE: its lines indented by one space, an empty one as " .".
+file(READ LICENSE stddev_license)
+if(NOT stddev_license MATCHES "\nCopyright \\(c\\) ([^\n]+)\n\n(.*)$")
+  message(FATAL_ERROR "LICENSE: no line \"Copyright (c) ...\" followed by the license text")
+endif()
+set(stddev_copyright_holders "${CMAKE_MATCH_1}")
+string(STRIP "${CMAKE_MATCH_2}" stddev_license_text)
+string(REPLACE "\n\n" "\n.\n" stddev_license_text "${stddev_license_text}")
+string(REPLACE "\n" "\n " stddev_license_text " ${stddev_license_text}")
+configure_file(packaging/debian/copyright.in ${stddev_packaging_dir}/copyright @ONLY)
+
+# Each package has its own copy of both, under /usr/share/doc/PACKAGE.
+install(FILES ${stddev_packaging_dir}/copyright ${stddev_packaging_dir}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT runtime)
+install(FILES ${stddev_packaging_dir}/copyright ${stddev_packaging_dir}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libmath-lib-dev COMPONENT development)
+
+# ---- the .deb packages: one for each component -----------------------------
+# Configured with -DCMAKE_INSTALL_PREFIX=/usr, as Debian builds, the library
+# lies in Debian's multiarch folder (lib/x86_64-linux-gnu/ and the like).
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL runtime development)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${STDDEV_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SOURCE stddev)
+# Files 0644 and folders 0755, whatever the umask of the build.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Checks before cpack makes a .deb (cmake/cpack_project_config.cmake).
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project_config.cmake)
+
+# The programs. Each description's first line is its package's summary
+# (no ";" in them: a CMake list would lose it).
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME stddev)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION math)
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
+    "sample standard deviation of numbers from files or standard input\n"
+    "stddev reads real numbers from the files named on its command line, or\n"
+    "from standard input, and prints their sample standard deviation\n"
+    "(divisor n - 1) with six decimals. Given files, or fed from a file or a\n"
+    "pipe, it pools every number of the input and prints one line, in bounded\n"
+    "memory however big the input. At a terminal it prompts and answers line\n"
+    "by line. Every arithmetic step is a call of its small library math_lib,\n"
+    "one IEEE double operation in a fixed order.\n"
+    "stddev-testdata writes three files of random test values.")
+string(JOIN "" CPACK_DEBIAN_RUNTIME_DESCRIPTION ${CPACK_DEBIAN_RUNTIME_DESCRIPTION})
+# Depends from the shared libraries the executables link (libc6,
+# libstdc++6, ...), by dpkg-shlibdeps of dpkg-dev.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+# libedit is loaded with dlopen, unseen by dpkg-shlibdeps, so it is named
+# here, and CPack adds the libraries found to it. A Depends, not a
+# Recommends: line editing is how the program is used at a terminal; the
+# plain reader there only keeps a session going when libedit is broken.
+# 3.1-20140620 is the first libedit2 with el_wgets, the newest function
+# the line editor calls (by the package's symbols file).
+if(STDDEV_HAVE_LIBEDIT)
+  if(STDDEV_LIBEDIT_SONAME STREQUAL "libedit.so.2")
+    set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libedit2 (>= 3.1-20140620-0)")
   else()
-    message(STATUS "dpkg-shlibdeps not found (Debian package dpkg-dev): the package target makes no .deb")
+    message(WARNING "libedit's soname is ${STDDEV_LIBEDIT_SONAME}, not libedit.so.2: "
+                    "the .deb does not name the package that holds it")
   endif()
+endif()
+
+# math_lib, named as Debian names the package of a static library's
+# development files.
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libmath-lib-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+    "exact integer and IEEE double arithmetic for C++20 (static library)\n"
+    "math_lib is the small library that stddev is built on: stateless\n"
+    "operations (sum, sub, mul, div, abs_v, power, root, factorial) on\n"
+    "Number, an exact integer of unbounded width or an IEEE double, each with\n"
+    "its own checks and failures.\n"
+    "This package holds the header, the static library, the CMake package\n"
+    "(find_package(math_lib CONFIG), target math_lib::math_lib) and the\n"
+    "pkg-config file.")
+string(JOIN "" CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION ${CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION})
+# The header includes Boost.Multiprecision, from Boost 1.74 on, as the
+# CMake package asks for (cmake/math_libConfig.cmake.in).
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libboost-dev (>= 1.74)")
+
+find_program(STDDEV_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(NOT STDDEV_DPKG_SHLIBDEPS)
+  message(STATUS "dpkg-shlibdeps not found (Debian package dpkg-dev, which tools/install-deps installs): "
+                 "cpack -G DEB will fail")
 endif()
 
 include(CPack)

@@ -5,13 +5,16 @@
 // raises it to its minimum), bytes 1..4 the sizes of the pieces the source
 // hands out in turn (1..256 bytes each), the rest is the program's input.
 //
-// Checks: the reader's next() gives exactly the tokens of the reference
-// splitter (after a byte order mark at the very start), and its
-// next_numbers() exactly the reference values of those tokens; line_reader
+// Checks: the reader's next(), behind decoding_source, gives exactly the
+// tokens of the reference splitter over the reference's decoded text (a
+// UTF-8 byte order mark dropped, UTF-16 after its mark transcoded), and its
+// next_numbers() exactly the reference values of those tokens, tokens of
+// 64 bytes and more streamed rather than held; line_reader
 // gives the reference's lines; the output is one line of an allowed form
 // and equals a plain double computation of the same steps; the only
 // failure is math_lib::overflow, and exactly when a squared deviation
 // overflows.
+#include "decoding_source.hpp"
 #include "line_reader.hpp"
 #include "reference.hpp"
 #include "stddev.hpp"
@@ -99,10 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data) + skip, size - skip);
 
     // Tokens, by next().
-    std::string_view body = input;
-    if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+    const std::string body = fuzz_ref::batch_text(input);
     const std::vector<std::string_view> want = fuzz_ref::split(body);
-    stddev::tokens::token_reader token_reader(piecewise_source{input, pieces}, block_size);
+    using stddev::tokens::decoding_source;
+    stddev::tokens::token_reader token_reader(decoding_source(piecewise_source{input, pieces}), block_size);
     std::size_t count = 0;
     while (std::optional<std::string_view> token = token_reader.next()) {
         if (count >= want.size()) fail("next() gives an extra token", *token);
@@ -118,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::string_view token : want) {
         if (std::optional<double> v = fuzz_ref::parse_number(token)) want_values.push_back(*v);
     }
-    stddev::tokens::token_reader number_reader(piecewise_source{input, pieces}, block_size);
+    stddev::tokens::token_reader number_reader(decoding_source(piecewise_source{input, pieces}), block_size);
     stddev::value_list values;
     while (std::size_t n = number_reader.next_numbers(values.spare(4096))) values.commit(n);
     const std::span<const double> read = values.values();

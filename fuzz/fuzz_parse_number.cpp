@@ -4,8 +4,11 @@
 // each, stddev::tokens::parse_number (both overloads) must make the same
 // decision as the reference in reference.cpp and give the same bits (any
 // NaN matching any NaN). The splitting of for_each_token and strip must
-// match the reference splitter byte for byte.
+// match the reference splitter byte for byte. A token longer than any word,
+// fed to long_numeral in pieces as the reader streams a long one, must
+// reduce to a numeral with the reference's value.
 #include "reference.hpp"
+#include "long_numeral.hpp"
 #include "number_grammar.hpp"
 #include "token_reader.hpp"
 
@@ -46,6 +49,26 @@ void check_token(std::string_view token) {
     if (!same(want, got) || !same(want, got_scratch)) {
         std::fprintf(stderr, "parse_number differs: reference %s, parse_number %s, with scratch %s\n",
                      describe(want).c_str(), describe(got).c_str(), describe(got_scratch).c_str());
+        fail("token", token);
+    }
+    if (token.size() <= 9) return;  // may be a word, which a streamed token never is
+    // Cut before any byte that is no continuation byte, as a block's end
+    // may cut it: every few bytes, by the token's own bytes.
+    stddev::tokens::long_numeral streamed;
+    streamed.reset();
+    std::size_t from = 0;
+    for (std::size_t i = 1; i < token.size(); ++i) {
+        const auto b = static_cast<unsigned char>(token[i]);
+        if ((b & 0xC0) != 0x80 && (static_cast<unsigned char>(token[i - 1]) + i) % 5 == 0) {
+            streamed.feed(token.substr(from, i - from));
+            from = i;
+        }
+    }
+    streamed.feed(token.substr(from));
+    const std::optional<double> got_streamed = stddev::tokens::parse_number(streamed.equivalent());
+    if (!same(want, got_streamed)) {
+        std::fprintf(stderr, "streamed token differs: reference %s, streamed %s\n", describe(want).c_str(),
+                     describe(got_streamed).c_str());
         fail("token", token);
     }
 }

@@ -81,6 +81,44 @@ std::vector<unit> decode(std::string_view text) {
     return out;
 }
 
+namespace {
+
+void put_utf8(std::string& out, std::uint32_t c) {
+    const int length = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    static const unsigned char lead[] = {0, 0x00, 0xC0, 0xE0, 0xF0};
+    for (int k = 0; k < length; ++k) {
+        const int shift = 6 * (length - 1 - k);
+        const std::uint32_t bits = (c >> shift) & (k == 0 ? 0x7Fu >> (length - 1) : 0x3Fu);
+        out.push_back(static_cast<char>((k == 0 ? lead[length] : 0x80) | bits));
+    }
+}
+
+}  // namespace
+
+std::string batch_text(std::string_view input) {
+    const bool little = input.substr(0, 2) == "\xFF\xFE";
+    const bool big = input.substr(0, 2) == "\xFE\xFF";
+    if (!little && !big) return std::string(input.substr(input.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0));
+    std::vector<std::uint32_t> units;
+    for (std::size_t i = 2; i + 1 < input.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(input[i]), b = static_cast<unsigned char>(input[i + 1]);
+        units.push_back(little ? b * 256u + a : a * 256u + b);
+    }
+    std::string out;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const std::uint32_t u = units[i];
+        const bool high = u >= 0xD800 && u < 0xDC00, low = u >= 0xDC00 && u < 0xE000;
+        if (high && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+            put_utf8(out, 0x10000 + (u - 0xD800) * 0x400 + (units[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            put_utf8(out, high || low ? 0xFFFD : u);
+        }
+    }
+    if (input.size() % 2 == 1) put_utf8(out, 0xFFFD);
+    return out;
+}
+
 std::vector<std::string_view> split(std::string_view text) {
     std::vector<std::string_view> tokens;
     std::size_t start = 0;

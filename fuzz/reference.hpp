@@ -32,6 +32,12 @@ std::vector<unit> decode(std::string_view text);
 // (an ill-formed unit is never whitespace). Views into `text`.
 std::vector<std::string_view> split(std::string_view text);
 
+// The text of a batch input as UTF-8: after a UTF-16 byte order mark
+// (FF FE little-endian, FE FF big-endian) the rest decoded pair by pair, a
+// lone surrogate or an odd last byte becoming U+FFFD; after a UTF-8 one the
+// rest as it is; otherwise the whole input.
+std::string batch_text(std::string_view input);
+
 // The lines of an input the way the line reader must give them: a UTF-8 byte
 // order mark at the very start dropped, then split at LF, CR LF or lone CR,
 // a last line without line end counted.

@@ -1,5 +1,6 @@
 #include "batch_input.hpp"
 
+#include "decoding_source.hpp"
 #include "platform/input_file.hpp"
 #include "platform/standard_streams.hpp"
 #include "program_name.hpp"
@@ -28,6 +29,23 @@ batch_input::batch_input(const std::vector<std::string>& files) : inputs_(names_
 }
 
 tokens::token_reader batch_input::reader(progress_fn on_read) {
+    if (mapped_ && tokens::starts_utf16(mapped_->bytes())) {
+        // UTF-16 must be decoded: blocks of the mapping, each released once
+        // copied out.
+        auto blocks = [this, at = std::size_t{0}](char* buf, std::size_t cap) mutable {
+            const std::size_t n = mapped_->bytes().substr(at).copy(buf, cap);
+            at += n;
+            mapped_->release(at);
+            return n;
+        };
+        return tokens::token_reader(
+            [this, text = tokens::decoding_source(blocks), on_read = std::move(on_read)](char* buf, std::size_t cap) {
+                const std::size_t n = text(buf, cap);
+                bytes_read_ += n;
+                on_read(bytes_read_);
+                return n;
+            });
+    }
     if (mapped_) {
         return tokens::token_reader(mapped_->bytes(), [this, on_read = std::move(on_read)](std::size_t n) {
             mapped_->release(n);
@@ -40,6 +58,10 @@ tokens::token_reader batch_input::reader(progress_fn on_read) {
         on_read(bytes_read_);
         return n;
     });
+}
+
+void batch_input::check_not_shrunk() const {
+    if (mapped_) mapped_->check_not_shrunk();
 }
 
 }  // namespace stddev

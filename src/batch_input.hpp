@@ -15,8 +15,9 @@ namespace stddev {
 
 // The FILE operands in order, or standard input when there are none.
 // Standard input on its own that is a regular file is mapped and scanned
-// where it lies; anything else, or a file the system will not map, is read
-// in blocks.
+// where it lies (UTF-16 read from the mapping in blocks, to be decoded);
+// anything else, or a file the system will not map, is read in blocks, each
+// input decoded as its byte order mark says (decoding_source.hpp).
 class batch_input {
 public:
     explicit batch_input(const std::vector<std::string>& files);
@@ -31,6 +32,11 @@ public:
     // The tokens of the whole input: a reader of the mapped file, or of
     // blocks read. This object must outlive it; call it once.
     tokens::token_reader reader(progress_fn on_read);
+
+    // Once the reader has reached the end: throws io_error when the mapped
+    // file turned out shorter than it was (see platform::mapped_stdin).
+    // Inputs read in blocks check themselves as they end.
+    void check_not_shrunk() const;
 
 private:
     pooled_input inputs_;

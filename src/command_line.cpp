@@ -16,20 +16,29 @@ constexpr std::string_view help_option = "--help";
 constexpr std::string_view version_option = "--version";
 constexpr std::string_view max_memory_option = "--max-memory";
 constexpr std::string_view no_progress_option = "--no-progress";
+constexpr std::string_view exact_option = "--exact";
 constexpr std::string_view end_of_options = "--";
 constexpr std::string_view options_help =
     "Options:\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n";
+    "  -h, --help  print this help and exit\n"
+    "  --version   print the version and exit\n";
 constexpr std::string_view run_options_help =
     "Options:\n"
+    "  --exact            the exact deviation of the values read, correctly\n"
+    "                     rounded to six decimals, in one pass and little memory\n"
     "  --max-memory SIZE  hold at most SIZE bytes of values in memory, the rest\n"
     "                     in a temporary file under TMPDIR (default /tmp);\n"
     "                     SIZE is digits with K, M or G for KiB, MiB, GiB;\n"
     "                     the default is a quarter of the physical memory\n"
     "  --no-progress      show no progress line on standard error\n"
-    "  --help             print this help and exit\n"
+    "  --                 end the options: every later argument is a FILE\n"
+    "  -h, --help         print this help and exit\n"
     "  --version          print the version and exit\n";
+
+// -h and --help, and on Windows "/?" too.
+bool asks_for_help(std::string_view arg) {
+    return arg == help_option || arg == "-h" || (platform::slash_question_is_help && arg == "/?");
+}
 
 std::string with_line_ends(std::string_view text) {
     std::string out;
@@ -70,9 +79,9 @@ bool handle_command_line(const program_info& program, int argc, const char* cons
     // line leaves standard output empty even when --help precedes the fault.
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
-        if (arg != help_option && arg != version_option) unexpected(arg);
+        if (!asks_for_help(arg) && arg != version_option) unexpected(arg);
     }
-    answer(program, argv[1], "[--help | --version]", options_help);
+    answer(program, asks_for_help(argv[1]) ? help_option : version_option, "[--help | --version]", options_help);
     return false;
 }
 
@@ -102,7 +111,7 @@ std::optional<std::uint64_t> parse_size(std::string_view text) {
 
 std::optional<run_options> read_command_line(const program_info& program, std::span<const std::string> args) {
     run_options options;
-    std::string_view action;  // the first --help or --version
+    std::string_view action;  // help_option or version_option, whichever came first
     bool in_options = true;
     auto set_max_memory = [&options](std::string_view size) {
         std::optional<std::uint64_t> bytes = parse_size(size);
@@ -111,14 +120,18 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
     };
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view arg = args[i];
-        if (!in_options || arg == platform::standard_input_name || !arg.starts_with('-')) {
+        if (in_options && asks_for_help(arg)) {
+            if (action.empty()) action = help_option;
+        } else if (!in_options || arg == platform::standard_input_name || !arg.starts_with('-')) {
             options.files.emplace_back(arg);
         } else if (arg == end_of_options) {
             in_options = false;
-        } else if (arg == help_option || arg == version_option) {
-            if (action.empty()) action = arg;
+        } else if (arg == version_option) {
+            if (action.empty()) action = version_option;
         } else if (arg == no_progress_option) {
             options.progress = false;
+        } else if (arg == exact_option) {
+            options.exact = true;
         } else if (arg == max_memory_option) {
             if (i + 1 == args.size()) {
                 throw usage_error("option '" + std::string(max_memory_option) + "' needs a SIZE");

@@ -24,11 +24,11 @@ struct program_info {
 };
 
 // Handles argv[1..argc). With no arguments gives true: the program runs as
-// it would without a command line. When every argument is "--help" or
-// "--version", writes the first one's text on standard output (the help
-// of `program`, or "NAME VERSION" and the license line), each "\n" as
-// platform::line_end, closes standard output and gives false: the program
-// ends there with status 0.
+// it would without a command line. When every argument is "--help" (or
+// "-h", or on Windows "/?") or "--version", writes the first one's text on
+// standard output (the help of `program`, or "NAME VERSION" and the license
+// line), each "\n" as platform::line_end, closes standard output and gives
+// false: the program ends there with status 0.
 // Throws usage_error "unexpected argument 'X'" for the first argument X
 // that is neither ("-" and "--" included), writing nothing; io_error
 // "write error: REASON" when the text cannot be written.
@@ -36,10 +36,11 @@ bool handle_command_line(const program_info& program, int argc, const char* cons
 
 // stddev's command line, args[1..]: options and FILE operands in any order,
 // "--" ending the options (a later "-x" is a file), "-" a file. Options:
-// --help, --version (the first of them acts as in handle_command_line,
-// once the whole line has been checked, and nothing is given),
+// --help (also -h, and on Windows /?), --version (the first of them acts as
+// in handle_command_line, once the whole line has been checked, and nothing
+// is given),
 // --max-memory SIZE or --max-memory=SIZE (digits and an optional suffix K,
-// M or G for KiB, MiB, GiB), --no-progress.
+// M or G for KiB, MiB, GiB), --no-progress, --exact.
 // Throws usage_error "unexpected argument 'X'" for an unknown option,
 // "option '--max-memory' needs a SIZE" when it ends the line, "invalid size
 // 'X'" for a size that does not read; io_error as handle_command_line.

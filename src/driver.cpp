@@ -3,6 +3,7 @@
 #include "driver.hpp"
 
 #include "batch_input.hpp"
+#include "exact_moments.hpp"
 #include "failure_report.hpp"
 #include "line_editor.hpp"
 #include "line_reader.hpp"
@@ -40,9 +41,17 @@ std::string result_text(const value_chunks& data, std::uint64_t n) {
     return stddev(data, ml::Number(n));
 }
 
+// The line --exact prints for the values added to `moments`.
+std::string exact_result_text(const exact_moments& moments) {
+    if (moments.count() < 2) return too_few_message;
+    return exact_stddev(moments);
+}
+
 bool is_exit(std::string_view line) { return tokens::equals_ignoring_case(tokens::strip(line), "exit"); }
 
-void run_interactive() {
+void run_interactive(const run_options& options) {
+    std::optional<exact_moments> exact;
+    if (options.exact) exact.emplace();
     // With both streams on the terminal the prompt goes to standard error,
     // so redirected output holds only results; otherwise it goes with them.
     const bool both_terminals = platform::stdout_is_terminal();
@@ -78,13 +87,37 @@ void run_interactive() {
         if (!all_numbers) continue;
         std::string text;
         try {
-            text = result_text(data, data.size());
+            if (exact) {
+                exact->clear();
+                exact->add(data);
+                text = exact_result_text(*exact);
+            } else {
+                text = result_text(data, data.size());
+            }
         } catch (const ml::error& e) {
             report_failure(program_name, e.what());
             continue;
         }
         print_line(platform::stream::out, text);
     }
+}
+
+// With --exact: each block of values goes into exact sums, and none is
+// kept.
+void run_exact_batch(const run_options& options) {
+    batch_input input(options.files);
+    exact_moments moments;
+    // Declared before the reader, so that an error from reading finds the
+    // line erased.
+    progress status(options.progress && platform::stderr_is_terminal(), input.total_bytes());
+    {
+        tokens::token_reader reader = input.reader([&](std::uint64_t bytes) { status.update(bytes, moments.count()); });
+        std::vector<double> block(4096);
+        while (std::size_t n = reader.next_numbers(block)) moments.add(std::span(block).first(n));
+    }
+    const std::string text = exact_result_text(moments);
+    status.erase();
+    print_line(platform::stream::out, text);
 }
 
 void run_batch(const run_options& options) {
@@ -103,6 +136,7 @@ void run_batch(const run_options& options) {
         tokens::token_reader reader = input.reader([&](std::uint64_t bytes) { status.update(bytes, data.size()); });
         while (std::size_t n = reader.next_numbers(data.spare(4096))) data.commit(n);
     }
+    input.check_not_shrunk();
     const std::string text = result_text(data.chunks(), data.size());
     status.erase();
     print_line(platform::stream::out, text);
@@ -114,7 +148,9 @@ void main() { main(run_options{}); }
 
 void main(const run_options& options) {
     if (options.files.empty() && platform::stdin_is_terminal()) {
-        run_interactive();
+        run_interactive(options);
+    } else if (options.exact) {
+        run_exact_batch(options);
     } else {
         run_batch(options);
     }

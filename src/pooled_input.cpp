@@ -1,10 +1,14 @@
 #include "pooled_input.hpp"
 
+#include "decoding_source.hpp"
+
 #include <utility>
 
 namespace stddev {
 
-pooled_input::pooled_input(std::vector<std::string> names) : names_(std::move(names)) {}
+pooled_input::pooled_input(std::vector<std::string> names) : names_(std::move(names)) {
+    for (const std::string& name : names_) platform::check_input(name);
+}
 
 std::size_t pooled_input::read(char* buf, std::size_t cap) {
     if (cap == 0) return 0;
@@ -12,8 +16,11 @@ std::size_t pooled_input::read(char* buf, std::size_t cap) {
         if (current_ == nullptr) {
             if (next_ == names_.size()) return 0;
             current_ = std::make_unique<platform::input_file>(names_[next_++]);
+            current_text_ = tokens::decoding_source(
+                [file = current_.get()](char* b, std::size_t c) { return file->read(b, c); });
         }
-        if (std::size_t n = current_->read(buf, cap); n > 0) return n;
+        if (std::size_t n = current_text_(buf, cap); n > 0) return n;
+        current_text_ = nullptr;
         current_.reset();
         if (next_ < names_.size()) {
             buf[0] = '\n';

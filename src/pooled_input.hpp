@@ -1,6 +1,7 @@
 // The FILE operands of a batch run, read as one input.
 #pragma once
 
+#include "block_source.hpp"
 #include "platform/input_file.hpp"
 
 #include <cstddef>
@@ -13,10 +14,14 @@
 namespace stddev {
 
 // Reads the named inputs ("-": standard input) one after another, each
-// opened when its turn comes. A line end is put between two inputs, so the
-// end of each ends a token and two files never glue into one number.
+// opened when its turn comes, as UTF-8 text: each is its own text, its
+// byte order mark skipped or its UTF-16 decoded (decoding_source.hpp). One
+// that does not exist, cannot be opened or is a directory is refused before
+// any is read. A line end is put between two inputs, so the end of each
+// ends a token and two files never glue into one number.
 class pooled_input {
 public:
+    // Throws io_error as platform::check_input does.
     explicit pooled_input(std::vector<std::string> names);
 
     // A block_source: up to `cap` bytes, 0 only after the last input.
@@ -30,6 +35,7 @@ private:
     std::vector<std::string> names_;
     std::size_t next_ = 0;  // the input to open next
     std::unique_ptr<platform::input_file> current_;
+    tokens::block_source current_text_;  // current_'s, decoded
 };
 
 }  // namespace stddev

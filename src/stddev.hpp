@@ -62,15 +62,18 @@ inline constexpr test_data_file test_data_files[] = {
     {"./standard_deviation_data/data2.txt", 1000000},
 };
 
-// Writes each of test_data_files, created or emptied, with its count of
-// random reals uniform in [-1000, 1000], one per line in the shortest text
-// that reads back to the same double (text::shortest) and a line end. The
-// generator is seeded from system entropy on first use, so every call
-// writes new values. Does not create test_data_dir: without it the first
-// open fails and nothing is written. Throws io_error "cannot open PATH:
-// REASON" or "cannot write PATH: REASON" (the final flush and close
-// included); files finished before keep their new content, and the one
-// being written is closed.
+// Writes each of test_data_files anew with its count of random reals
+// uniform in [-1000, 1000], one per line in the shortest text that reads
+// back to the same double (text::shortest) and a line end. The generator
+// is seeded from system entropy on first use, so every call writes new
+// values. Each file is written under a temporary name in its directory and
+// renamed over the earlier one once complete and closed; one that exists
+// and is not a regular file (a FIFO, a device) is written in place. Does
+// not create test_data_dir: without it the first open fails and nothing is
+// written. Throws io_error "cannot open PATH: REASON" or "cannot write
+// PATH: REASON" (the final flush and close included); files finished
+// before keep their new content, the one being written keeps its earlier
+// content, and no temporary file is left.
 void generate_test_data();
 
 // Same, calling `on_written` with each file as soon as it is complete

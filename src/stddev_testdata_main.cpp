@@ -4,8 +4,10 @@
 #include "failure_report.hpp"
 #include "platform/standard_streams.hpp"
 #include "program_error.hpp"
+#include "quoting.hpp"
 #include "stddev.hpp"
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -19,9 +21,10 @@ constexpr stddev::program_info program{
     "  ./standard_deviation_data/data.txt     1000 values\n"
     "  ./standard_deviation_data/data1.txt    10 values\n"
     "  ./standard_deviation_data/data2.txt    1000000 values\n"
-    "The directory is made when it is missing, earlier files are replaced,\n"
-    "and each file is named on standard error once written. The values are\n"
-    "new on every run.\n"
+    "The directory is made when it is missing. Each file is written under a\n"
+    "temporary name beside it and replaces the earlier one only once whole,\n"
+    "so a failure leaves that one as it was; each is named on standard\n"
+    "error once written. The values are new on every run.\n"
     "\n"
     "Example:\n"
     "  $ stddev-testdata && stddev < standard_deviation_data/data2.txt\n",
@@ -29,16 +32,29 @@ constexpr stddev::program_info program{
     "made or written; 2 for an argument that is not understood.\n",
 };
 
+// Makes the directory of the data files unless it is there. Throws
+// io_error "cannot create DIR: REASON", the reason "Not a directory" when
+// the name is taken by something else.
+void make_data_directory() {
+    const std::string shown = stddev::quoted_name(stddev::test_data_dir);
+    std::error_code ec;
+    std::filesystem::create_directory(stddev::test_data_dir, ec);
+    if (!ec) return;
+    std::error_code status_ec;
+    if (std::filesystem::exists(stddev::test_data_dir, status_ec)) {
+        stddev::throw_io_error("cannot create " + shown, ENOTDIR);
+    }
+    // error_code rather than errno: on Windows the reason is a system
+    // error code, which only ec.message() puts into words.
+    throw stddev::io_error("cannot create " + shown + ": " + ec.message());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     return stddev::run_guarded(program.name, [argc, argv] {
         if (!stddev::handle_command_line(program, argc, argv)) return;
-        std::error_code ec;
-        std::filesystem::create_directory(stddev::test_data_dir, ec);
-        // error_code rather than errno: on Windows the reason is a system
-        // error code, which only ec.message() puts into words.
-        if (ec) throw stddev::io_error(std::string("cannot create ") + stddev::test_data_dir + ": " + ec.message());
+        make_data_directory();
         stddev::generate_test_data([](const stddev::test_data_file& file) {
             stddev::platform::write_all(stddev::platform::stream::err,
                                         std::string(file.path) + ": " + std::to_string(file.count) + " values" +

@@ -1,17 +1,14 @@
 // The test data: files of random values for batch mode.
 #include "stddev.hpp"
 
+#include "platform/replacing_file.hpp"
 #include "platform/standard_streams.hpp"
-#include "program_error.hpp"
 #include "text_format.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <random>
-#include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 namespace stddev {
@@ -34,23 +31,13 @@ std::mt19937_64& random_engine() {
 // std::generate_canonical can give after rounding.
 double uniform_01(std::mt19937_64& engine) { return static_cast<double>(engine() >> 11) * 0x1p-53; }
 
-// A data file open for writing. Lines gather in a large buffer of our own,
-// so the system sees a few large writes; stdio's buffering is off so that
-// every failure surfaces in a call that is checked here. The destructor
-// closes the file on the failure path; close() is the checked way.
+// A data file being written. Lines gather in a large buffer of our own, so
+// the system sees a few large writes. The file replaces the earlier one
+// only once complete (platform::replacing_file): a failure leaves that one
+// whole and nothing half written.
 class data_file {
 public:
-    explicit data_file(const char* path) : path_(path), buf_(std::size_t{1} << 20) {
-        errno = 0;
-        file_ = std::fopen(path, "wb");
-        if (file_ == nullptr) fail("cannot open ");
-        (void)std::setvbuf(file_, nullptr, _IONBF, 0);
-    }
-    data_file(const data_file&) = delete;
-    data_file& operator=(const data_file&) = delete;
-    ~data_file() {
-        if (file_ != nullptr) (void)std::fclose(file_);
-    }
+    explicit data_file(const char* path) : file_(path), buf_(std::size_t{1} << 20) {}
 
     // Appends the text of `v` and a line end.
     void put(double v) {
@@ -60,39 +47,22 @@ public:
         used_ = static_cast<std::size_t>(p - buf_.data());
     }
 
-    // Writes what is left and closes the file; a full disk often shows
-    // only here.
+    // Writes what is left and puts the file in place; a full disk often
+    // shows only here.
     void close() {
         drain();
-        std::FILE* f = std::exchange(file_, nullptr);
-        errno = 0;
-        if (std::fflush(f) != 0) {
-            const int err = errno;
-            (void)std::fclose(f);
-            errno = err;
-            fail("cannot write ");
-        }
-        errno = 0;
-        if (std::fclose(f) != 0) fail("cannot write ");
+        file_.commit();
     }
 
 private:
     void drain() {
-        errno = 0;
-        if (std::fwrite(buf_.data(), 1, used_, file_) != used_) fail("cannot write ");
+        file_.write(std::string_view(buf_.data(), used_));
         used_ = 0;
     }
 
-    [[noreturn]] void fail(const char* what) const {
-        // A stream may fail without saying why; EIO is the generic reason.
-        const int err = errno != 0 ? errno : EIO;
-        throw_io_error((what + path_).c_str(), err);
-    }
-
-    std::string path_;
+    platform::replacing_file file_;
     std::vector<char> buf_;
     std::size_t used_ = 0;
-    std::FILE* file_ = nullptr;
 };
 
 void write_data_file(const test_data_file& file) {

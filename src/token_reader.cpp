@@ -43,6 +43,26 @@ struct scan_result {
     const unsigned char* end;    // token: one past its end
 };
 
+// Finds the end of the token whose characters go on at p, before `end`.
+// Unless `final`, a token or a character that reaches `end` may continue in
+// the next block: need_more then names, as `end`, where its last whole
+// character ends.
+scan_result scan_token_rest(const unsigned char* begin, const unsigned char* p, const unsigned char* end, bool final) {
+    for (;;) {
+        while (p < end && (class_of(p) & (space | multibyte)) == 0) ++p;
+        if (p == end) {
+            if (!final) return {scan_status::need_more, begin, p};
+            break;
+        }
+        if (class_of(p) == space) break;
+        utf8::decoded d = utf8::decode(p, end);
+        if (d.truncated && !final) return {scan_status::need_more, begin, p};
+        if (d.valid && unicode::is_space(d.cp)) break;
+        p += d.len;
+    }
+    return {scan_status::token, begin, p};
+}
+
 // Finds the next token in [p, end). Unless `final`, a token or a character
 // that reaches `end` may continue in the next block: need_more then names
 // where to resume once more input is at hand.
@@ -57,21 +77,7 @@ scan_result scan(const unsigned char* p, const unsigned char* end, bool final) {
         if (!d.valid || !unicode::is_space(d.cp)) break;
         p += d.len;
     }
-    // The token.
-    const unsigned char* begin = p;
-    for (;;) {
-        while (p < end && (class_of(p) & (space | multibyte)) == 0) ++p;
-        if (p == end) {
-            if (!final) return {scan_status::need_more, begin, p};
-            break;
-        }
-        if (class_of(p) == space) break;
-        utf8::decoded d = utf8::decode(p, end);
-        if (d.truncated && !final) return {scan_status::need_more, begin, p};
-        if (d.valid && unicode::is_space(d.cp)) break;
-        p += d.len;
-    }
-    return {scan_status::token, begin, p};
+    return scan_token_rest(p, p, end, final);
 }
 
 }  // namespace
@@ -100,28 +106,20 @@ std::string_view strip(std::string_view text) {
 token_reader::token_reader(block_source source, std::size_t block_size)
     : source_(std::move(source)),
       // Left unfilled: a batch run on an empty input touches none of it.
-      buf_(std::make_unique_for_overwrite<char[]>(std::max(block_size, utf8::byte_order_mark.size()))),
-      capacity_(std::max(block_size, utf8::byte_order_mark.size())),
-      data_(buf_.get()) {}
+      buf_(std::make_unique_for_overwrite<char[]>(std::max(block_size, std::size_t{1}))),
+      capacity_(std::max(block_size, std::size_t{1})),
+      data_(buf_.get()),
+      long_token_(std::max(capacity_ / 2, min_long_token)) {}
 
-namespace {
-// How much of a held input is scanned between two calls of its release.
-constexpr std::size_t release_step = std::size_t{4} << 20;
-}  // namespace
-
-token_reader::token_reader(std::string_view input, release_fn release)
+token_reader::token_reader(std::string_view input, release_fn release, std::size_t window)
     : data_(input.data()),
       pos_(*utf8::byte_order_mark_length(input, true)),
-      end_(input.size()),
-      eof_(true),
-      at_start_(false),
+      held_size_(input.size()),
+      window_(std::max(window, std::size_t{1})),
+      long_token_(std::max(window_ / 2, min_long_token)),
       release_(std::move(release)) {
-    if (release_) release_at_ = release_step;
-}
-
-void token_reader::release_behind() {
-    release_(pos_);
-    release_at_ = pos_ + release_step;
+    end_ = held_size_ - pos_ <= window_ ? held_size_ : pos_ + window_;
+    eof_ = end_ == held_size_;
 }
 
 // Moves the unscanned rest to the front and reads. One read is the common
@@ -129,9 +127,10 @@ void token_reader::release_behind() {
 // pipe's writer fills the pipe again while this block is scanned. Reads go
 // on while they have brought fewer bytes than the rest, so each byte of a
 // long token is rescanned a bounded number of times; a rest that fills the
-// whole buffer doubles it.
+// whole buffer doubles it (next() only: next_numbers streams long tokens).
 bool token_reader::refill() {
     if (eof_) return false;
+    if (!buf_) return advance_window();
     const std::size_t rest = end_ - pos_;
     if (pos_ != 0) std::memmove(buf_.get(), buf_.get() + pos_, rest);
     end_ = rest;
@@ -153,17 +152,23 @@ bool token_reader::refill() {
         end_ += n;
         got += n;
     } while (got < rest && end_ < capacity_);
-    // The buffer holds at least a mark's length, so a full one decides.
-    if (at_start_) {
-        if (std::optional<std::size_t> skip = utf8::byte_order_mark_length({data_, end_}, eof_)) {
-            pos_ = *skip;
-            at_start_ = false;
-        }
-    }
     return true;
 }
 
-std::optional<std::string_view> token_reader::next() {
+// A held input is scanned through a window: once scanned to its end, the
+// window moves on from the unscanned rest, and what lies behind is released.
+// A rest as long as the window (a long token that next() holds) doubles it.
+bool token_reader::advance_window() {
+    if (release_) release_(pos_);
+    const std::size_t span = std::max(window_, 2 * (end_ - pos_));
+    end_ = held_size_ - pos_ <= span ? held_size_ : pos_ + span;
+    eof_ = end_ == held_size_;
+    return true;
+}
+
+std::optional<std::string_view> token_reader::next() { return next_token(false, true); }
+
+std::optional<std::string_view> token_reader::next_token(bool stream_long, bool may_read) {
     for (;;) {
         auto base = reinterpret_cast<const unsigned char*>(data_);
         scan_result r = scan(base + pos_, base + end_, eof_);
@@ -173,13 +178,38 @@ std::optional<std::string_view> token_reader::next() {
         }
         pos_ = static_cast<std::size_t>(r.begin - base);
         if (r.status == scan_status::end && eof_) return std::nullopt;
+        if (!may_read) return std::nullopt;
+        if (stream_long && static_cast<std::size_t>(r.end - r.begin) >= long_token_) {
+            return stream_token(static_cast<std::size_t>(r.end - base));
+        }
         if (!refill()) return std::nullopt;
     }
 }
 
+// The token at pos_, whose whole characters up to `scanned` are at hand and
+// which goes on past them: fed to long_ as it streams by, each block
+// dropped once fed. Gives the token's bounded equivalent.
+std::string_view token_reader::stream_token(std::size_t scanned) {
+    long_.reset();
+    for (;;) {
+        long_.feed({data_ + pos_, scanned - pos_});
+        pos_ = scanned;
+        if (!refill()) break;
+        auto base = reinterpret_cast<const unsigned char*>(data_);
+        scan_result r = scan_token_rest(base + pos_, base + pos_, base + end_, eof_);
+        scanned = static_cast<std::size_t>(r.end - base);
+        if (r.status == scan_status::token) {
+            long_.feed({data_ + pos_, scanned - pos_});
+            pos_ = scanned;
+            break;
+        }
+    }
+    return long_.equivalent();
+}
+
 // Converts the run of plain numbers that starts at p, each the common token,
 // an ASCII numeral with whitespace or the end of input after it, into out,
-// stopping at `stop` or where some other token begins: a word, a byte
+// stopping at the end or where some other token begins: a word, a byte
 // >= 0x80 inside or next to a numeral, or a numeral that may go on in the
 // next block (`final` false), which take the general path. Gives where it
 // stopped, any whitespace there skipped.
@@ -190,13 +220,13 @@ struct plain_run {
     std::size_t count;         // values converted
 };
 
-plain_run convert_plain_run(const unsigned char* p, const unsigned char* const end,
-                                             const unsigned char* const stop, bool final, std::span<double> out) {
+plain_run convert_plain_run(const unsigned char* p, const unsigned char* const end, bool final,
+                            std::span<double> out) {
     const char* const last = reinterpret_cast<const char*>(end);
     std::size_t n = 0;
     while (n < out.size()) {
         while (p < end && class_of(p) == space) ++p;
-        if (p >= stop) break;
+        if (p == end) break;
         // One sign, then a digit or a point.
         std::string_view rest(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p));
         const bool negative = take_sign(rest);
@@ -220,15 +250,14 @@ bool token_reader::next_number(double& value) {
 std::size_t token_reader::next_numbers(std::span<double> out) {
     std::size_t n = 0;
     while (n < out.size()) {
-        if (pos_ >= release_at_) release_behind();
         auto base = reinterpret_cast<const unsigned char*>(data_);
-        const unsigned char* stop = base + std::min(end_, release_at_);
-        plain_run run = convert_plain_run(base + pos_, base + end_, stop, eof_, out.subspan(n));
+        plain_run run = convert_plain_run(base + pos_, base + end_, eof_, out.subspan(n));
         pos_ = static_cast<std::size_t>(run.end - base);
         n += run.count;
-        if (n == out.size() || pos_ >= release_at_) continue;
-        // Any other token, one at a time.
-        std::optional<std::string_view> token = next();
+        if (n == out.size()) break;
+        // Any other token, one at a time. The values so far are handed out
+        // before the next read, which may wait long on a slow pipe.
+        std::optional<std::string_view> token = next_token(true, n == 0);
         if (!token) break;
         if (std::optional<double> v = parse_number(*token, scratch_)) out[n++] = *v;
     }

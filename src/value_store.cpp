@@ -1,6 +1,7 @@
 #include "value_store.hpp"
 
 #include "program_error.hpp"
+#include "quoting.hpp"
 
 #include <algorithm>
 #include <new>
@@ -56,7 +57,7 @@ value_chunks value_store::chunks() const {
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(spilled_ - at, block.size()));
             const std::size_t bytes = n * sizeof(double);
             if (file_->read_at(at * sizeof(double), block.data(), bytes) != bytes) {
-                throw io_error("cannot read a temporary file in " + temp_dir_ + ": it ended early");
+                throw io_error("cannot read a temporary file in " + quoted_name(temp_dir_) + ": it ended early");
             }
             each(values(block.data(), n));
             at += n;

@@ -55,16 +55,18 @@ TEST(CommandLine, OptionsAndFiles) {
     EXPECT_TRUE(none.files.empty());
     EXPECT_FALSE(none.max_memory.has_value());
     EXPECT_TRUE(none.progress);
+    EXPECT_FALSE(none.exact);
 
-    stddev::run_options all = read({"a", "--max-memory", "2K", "-", "--no-progress", "b"});
+    stddev::run_options all = read({"a", "--max-memory", "2K", "-", "--no-progress", "--exact", "b"});
     EXPECT_EQ(all.files, (std::vector<std::string>{"a", "-", "b"}));
     EXPECT_EQ(all.max_memory, 2048u);
     EXPECT_FALSE(all.progress);
+    EXPECT_TRUE(all.exact);
 
     // The last --max-memory counts; "--" makes the rest files, options too.
-    stddev::run_options ended = read({"--max-memory=1M", "--max-memory", "0", "--", "-x", "--help", "--"});
+    stddev::run_options ended = read({"--max-memory=1M", "--max-memory", "0", "--", "-x", "--help", "-h", "--"});
     EXPECT_EQ(ended.max_memory, 0u);
-    EXPECT_EQ(ended.files, (std::vector<std::string>{"-x", "--help", "--"}));
+    EXPECT_EQ(ended.files, (std::vector<std::string>{"-x", "--help", "-h", "--"}));
 }
 
 TEST(CommandLine, Refusals) {

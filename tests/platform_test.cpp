@@ -91,8 +91,9 @@ extern "C" void on_overdue(int) {
 // A pipe in place of one standard descriptor while a step runs, SIGALRM
 // every 2 ms without SA_RESTART during it, and a bound on the step: SIGUSR1
 // from a timer of its own after bound_seconds. The handler's end of the
-// pipe never blocks, and the timers start only once everything they touch
-// is in place.
+// pipe never blocks (a handler blocked on an empty pipe would wait for the
+// very thread it interrupted), and the timers start only once everything
+// they touch is in place.
 class Interrupted : public testing::Test {
 protected:
     void SetUp() override {
@@ -240,6 +241,6 @@ TEST(MappedStdin, AFileThatShrinksWhileReadIsAReadError) {
             (void)last;
             std::_Exit(5);
         },
-        ::testing::ExitedWithCode(1), "^stddev: read error: standard input shrank while it was read\n$");
+        ::testing::ExitedWithCode(1), "^stddev: cannot read standard input: file shrank while it was read\n$");
     ::close(fd);
 }

@@ -1,5 +1,6 @@
 #include "token_reader.hpp"
 
+#include "decoding_source.hpp"
 #include "line_reader.hpp"
 #include "number_grammar.hpp"
 #include "utf8.hpp"
@@ -307,6 +308,13 @@ TEST(TokenReader, NextNumberAgreesWithTokensAndParse) {
     }
 }
 
+// The values of a whole input, as the driver takes them.
+std::vector<double> all_numbers(token_reader& reader) {
+    std::vector<double> out, part(1 << 16);
+    while (std::size_t n = reader.next_numbers(part)) out.insert(out.end(), part.begin(), part.begin() + static_cast<std::ptrdiff_t>(n));
+    return out;
+}
+
 // A held input (a mapped file) gives the values a block source gives, and
 // is released only behind the reading: released bytes are spoilt here, as
 // their pages could be, and must not change a value.
@@ -314,20 +322,15 @@ TEST(TokenReader, HeldInputReleasesOnlyWhatIsRead) {
     std::string text = "\xef\xbb\xbf" "1 x \u0661";
     while (text.size() < (std::size_t{40} << 20)) text += "-2.5\n1e3 ";
     text += "9";
-    token_reader blocks(trickle(text, 1 << 16));
+    token_reader blocks(stddev::tokens::decoding_source(trickle(text, 1 << 16)));
+    const std::vector<double> expected = all_numbers(blocks);
     std::size_t released = 0;
     token_reader held(std::string_view(text), [&](std::size_t n) {
         ASSERT_GE(n, released);
         std::fill(text.begin() + static_cast<std::ptrdiff_t>(released), text.begin() + static_cast<std::ptrdiff_t>(n), 'x');
         released = n;
     });
-    std::vector<double> expected(1 << 16), got(1 << 16);
-    for (;;) {
-        const std::size_t want = blocks.next_numbers(expected);
-        ASSERT_EQ(held.next_numbers(got), want);
-        if (want == 0) break;
-        ASSERT_TRUE(std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(want), expected.begin()));
-    }
+    EXPECT_EQ(all_numbers(held), expected);
     EXPECT_GE(released, std::size_t{32} << 20);
 }
 
@@ -335,13 +338,6 @@ TEST(TokenReader, TokenLongerThanManyBlocks) {
     std::string big(100000, '7');
     strings got = read_all("1 " + big + " 2", 4096, 16);
     EXPECT_EQ(got, (strings{"1", big, "2"}));
-}
-
-TEST(TokenReader, SkipsAByteOrderMarkOnlyAtTheStart) {
-    EXPECT_EQ(read_all("\xef\xbb\xbf" "1 2", 1, 4), (strings{"1", "2"}));
-    EXPECT_EQ(read_all("\xef\xbb\xbf", 1, 4), strings{});
-    EXPECT_EQ(read_all("1 \xef\xbb\xbf" "2", 1, 4), (strings{"1", "\xef\xbb\xbf" "2"}));
-    EXPECT_EQ(read_all("\xef\xbb", 1, 4), strings{"\xef\xbb"});
 }
 
 strings lines_of(std::string text, std::size_t step) {

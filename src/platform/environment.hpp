@@ -18,7 +18,8 @@ std::vector<std::string> arguments(int argc, const char* const* argv);
 std::uint64_t physical_memory();
 
 // The memory limit the system sets for the process's group (a container's
-// cgroup) in bytes; 0 when there is none or it is unknown.
+// cgroup, cgroup_memory_limit of "/") in bytes; 0 when there is none or it
+// is unknown.
 std::uint64_t memory_limit_of_group();
 
 }  // namespace stddev::platform

@@ -1,7 +1,6 @@
 #include "platform/environment.hpp"
 
-#include <algorithm>
-#include <fstream>
+#include "platform/cgroup_memory.hpp"
 
 #include <unistd.h>
 
@@ -16,20 +15,6 @@ std::uint64_t physical_memory() {
                                       : 0;
 }
 
-std::uint64_t memory_limit_of_group() {
-    // A cgroup v2 limit binds the process however much the machine has.
-    // Its group is the line "0::PATH" of /proc/self/cgroup; memory.max
-    // holds "max" when there is no limit, which reads as no number.
-    std::ifstream groups("/proc/self/cgroup");
-    std::string line;
-    std::uint64_t lowest = 0;
-    while (std::getline(groups, line)) {
-        if (line.rfind("0::", 0) != 0) continue;
-        std::ifstream limit("/sys/fs/cgroup" + line.substr(3) + "/memory.max");
-        std::uint64_t group = 0;
-        if (limit >> group && group > 0) lowest = lowest == 0 ? group : std::min(lowest, group);
-    }
-    return lowest;
-}
+std::uint64_t memory_limit_of_group() { return cgroup_memory_limit("/"); }
 
 }  // namespace stddev::platform

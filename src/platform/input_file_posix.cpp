@@ -2,6 +2,7 @@
 
 #include "platform/standard_streams.hpp"
 #include "program_error.hpp"
+#include "quoting.hpp"
 
 #include <cerrno>
 
@@ -11,21 +12,48 @@
 
 namespace stddev::platform {
 
+namespace {
+
+[[noreturn]] void cannot_open(const std::string& name, int err) { throw_io_error("cannot open " + quoted_name(name), err); }
+
+// The size of the regular file open on `fd`; nothing for anything else.
+std::optional<std::uint64_t> size_if_regular(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+// At the end of the file open on `fd`, once `size` bytes long: whether it
+// lost bytes that were never read. Both the offset reached and the size
+// now must fall short, so that a file whose size only promises more (as
+// those of /sys do) is not taken for one that shrank.
+bool shrank(int fd, std::uint64_t size) {
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    const std::optional<std::uint64_t> now = size_if_regular(fd);
+    return at >= 0 && static_cast<std::uint64_t>(at) < size && now && *now < size;
+}
+
+}  // namespace
+
 input_file::input_file(const std::string& name) : name_(name) {
-    if (name == standard_input_name) return;
+    if (name == standard_input_name) {
+        size_ = size_if_regular(STDIN_FILENO);
+        return;
+    }
     int fd;
     do {
         fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw_io_error("cannot open " + name, errno);
+    if (fd < 0) cannot_open(name, errno);
     // A directory opens for reading here; refuse it now rather than at
     // the first read.
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
-        throw_io_error("cannot open " + name, EISDIR);
+        cannot_open(name, EISDIR);
     }
     handle_ = fd;
+    size_ = size_if_regular(fd);
 }
 
 input_file::~input_file() {
@@ -33,12 +61,44 @@ input_file::~input_file() {
 }
 
 std::size_t input_file::read(char* buf, std::size_t cap) {
-    if (handle_ < 0) return read_stdin(buf, cap);
-    for (;;) {
-        ssize_t n = ::read(static_cast<int>(handle_), buf, cap);
-        if (n >= 0) return static_cast<std::size_t>(n);
-        if (errno != EINTR) throw_io_error("cannot read " + name_, errno);
+    const int fd = handle_ >= 0 ? static_cast<int>(handle_) : STDIN_FILENO;
+    std::size_t n;
+    if (handle_ < 0) {
+        n = read_stdin(buf, cap);
+    } else {
+        ssize_t got;
+        while ((got = ::read(fd, buf, cap)) < 0) {
+            if (errno != EINTR) throw_io_error("cannot read " + quoted_name(name_), errno);
+        }
+        n = static_cast<std::size_t>(got);
     }
+    if (n == 0 && cap > 0 && size_ && shrank(fd, *size_)) {
+        throw io_error("cannot read " + operand_name(name_) + ": " + std::string(shrank_while_read));
+    }
+    return n;
+}
+
+void check_input(const std::string& name) {
+    struct stat st {};
+    if (name == standard_input_name) {
+        if (::fstat(STDIN_FILENO, &st) == 0 && S_ISDIR(st.st_mode)) {
+            throw_io_error("cannot read " + std::string(standard_input_in_messages), EISDIR);
+        }
+        return;
+    }
+    if (::stat(name.c_str(), &st) != 0) cannot_open(name, errno);
+    if (S_ISDIR(st.st_mode)) cannot_open(name, EISDIR);
+    if (S_ISFIFO(st.st_mode)) return;
+    // Opened and closed again: only opening tells whether it can be (its
+    // permissions, a socket, a device without its driver). Without
+    // blocking, so that a terminal line waiting for a carrier does not hold
+    // up the check.
+    int fd;
+    do {
+        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) cannot_open(name, errno);
+    ::close(fd);
 }
 
 std::optional<std::uint64_t> regular_file_size(const std::string& name) {

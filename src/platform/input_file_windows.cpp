@@ -3,6 +3,7 @@
 #include "platform/standard_streams.hpp"
 #include "platform/windows_text.hpp"
 #include "program_error.hpp"
+#include "quoting.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,22 +14,57 @@ namespace {
 
 HANDLE handle_of(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
-}  // namespace
+// The size of the disk file open on `h`; nothing for anything else.
+std::optional<std::uint64_t> size_if_disk_file(HANDLE h) {
+    LARGE_INTEGER size{};
+    if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileSizeEx(h, &size) || size.QuadPart < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
 
-input_file::input_file(const std::string& name) : name_(name) {
-    if (name == standard_input_name) return;
+// At the end of the file open on `h`, once `size` bytes long: whether it
+// lost bytes that were never read (the offset reached and the size now
+// both fall short).
+bool shrank(HANDLE h, std::uint64_t size) {
+    LARGE_INTEGER at{};
+    const std::optional<std::uint64_t> now = size_if_disk_file(h);
+    return ::SetFilePointerEx(h, LARGE_INTEGER{}, &at, FILE_CURRENT) && at.QuadPart >= 0 &&
+           static_cast<std::uint64_t>(at.QuadPart) < size && now && *now < size;
+}
+
+// Names in the device namespace (\\.\pipe\NAME, \\.\COM1): opening one
+// may connect to it, so it is opened only when its turn comes.
+bool is_device_path(std::string_view name) {
+    return name.size() >= 4 && (name[0] == '\\' || name[0] == '/') && (name[1] == '\\' || name[1] == '/') &&
+           name[2] == '.' && (name[3] == '\\' || name[3] == '/');
+}
+
+// Opens `name` for reading; throws io_error "cannot open NAME: REASON",
+// the reason "Is a directory" for a directory.
+HANDLE open_for_reading(const std::string& name) {
     // Backup semantics let a directory open, so that it is named as one
     // below rather than refused as "Access is denied".
     HANDLE h = ::CreateFileW(windows::utf16_of(name).c_str(), GENERIC_READ,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                              FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE) windows::throw_io_error("cannot open " + name, ::GetLastError());
+    if (h == INVALID_HANDLE_VALUE) windows::throw_io_error("cannot open " + quoted_name(name), ::GetLastError());
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         ::CloseHandle(h);
-        throw_io_error("cannot open " + name, EISDIR);
+        throw_io_error("cannot open " + quoted_name(name), EISDIR);
     }
+    return h;
+}
+
+}  // namespace
+
+input_file::input_file(const std::string& name) : name_(name) {
+    if (name == standard_input_name) {
+        size_ = size_if_disk_file(::GetStdHandle(STD_INPUT_HANDLE));
+        return;
+    }
+    HANDLE h = open_for_reading(name);
     handle_ = reinterpret_cast<std::intptr_t>(h);
+    size_ = size_if_disk_file(h);
 }
 
 input_file::~input_file() {
@@ -36,13 +72,36 @@ input_file::~input_file() {
 }
 
 std::size_t input_file::read(char* buf, std::size_t cap) {
-    if (handle_ == -1) return read_stdin(buf, cap);
-    DWORD got = 0;
-    const auto n = static_cast<DWORD>(std::min(cap, windows::max_io));
-    if (::ReadFile(handle_of(handle_), buf, n, &got, nullptr)) return got;
-    DWORD err = ::GetLastError();
-    if (err == ERROR_HANDLE_EOF || err == ERROR_BROKEN_PIPE) return 0;
-    windows::throw_io_error("cannot read " + name_, err);
+    HANDLE h = handle_ != -1 ? handle_of(handle_) : ::GetStdHandle(STD_INPUT_HANDLE);
+    std::size_t n = 0;
+    if (handle_ == -1) {
+        n = read_stdin(buf, cap);
+    } else {
+        DWORD got = 0;
+        if (::ReadFile(h, buf, static_cast<DWORD>(std::min(cap, windows::max_io)), &got, nullptr)) {
+            n = got;
+        } else if (DWORD err = ::GetLastError(); err != ERROR_HANDLE_EOF && err != ERROR_BROKEN_PIPE) {
+            windows::throw_io_error("cannot read " + quoted_name(name_), err);
+        }
+    }
+    if (n == 0 && cap > 0 && size_ && shrank(h, *size_)) {
+        throw io_error("cannot read " + operand_name(name_) + ": " + std::string(shrank_while_read));
+    }
+    return n;
+}
+
+void check_input(const std::string& name) {
+    if (name == standard_input_name) {
+        HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (in != nullptr && in != INVALID_HANDLE_VALUE && ::GetFileType(in) == FILE_TYPE_DISK &&
+            ::GetFileInformationByHandle(in, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            throw_io_error("cannot read " + std::string(standard_input_in_messages), EISDIR);
+        }
+        return;
+    }
+    if (is_device_path(name)) return;
+    ::CloseHandle(open_for_reading(name));
 }
 
 std::optional<std::uint64_t> regular_file_size(const std::string& name) {

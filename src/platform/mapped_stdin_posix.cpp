@@ -1,7 +1,12 @@
 #include "platform/mapped_stdin.hpp"
 
+#include "platform/input_file.hpp"
+#include "program_error.hpp"
+#include "quoting.hpp"
+
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -25,8 +30,9 @@ extern "C" void on_bus_error(int) {
 }
 
 bool catch_bus_errors(const char* program, struct sigaction& previous) {
-    const int n = std::snprintf(bus_error_message, sizeof bus_error_message,
-                                "%s: read error: standard input shrank while it was read\n", program);
+    const int n = std::snprintf(bus_error_message, sizeof bus_error_message, "%s: cannot read %s: %s\n", program,
+                                std::string(standard_input_in_messages).c_str(),
+                                std::string(shrank_while_read).c_str());
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof bus_error_message) return false;
     bus_error_length = static_cast<std::size_t>(n);
     struct sigaction action {};
@@ -54,6 +60,7 @@ mapped_stdin::mapped_stdin(const char* program) {
     }
     ::madvise(p, size, MADV_SEQUENTIAL);
     base_ = static_cast<char*>(p);
+    start_ = start;
     size_ = size;
     offset_ = static_cast<std::size_t>(at - start);
 }
@@ -65,6 +72,16 @@ mapped_stdin::~mapped_stdin() {
     // Standard input is left at its end, as reading it would leave it, for
     // whoever shares its offset.
     (void)::lseek(STDIN_FILENO, 0, SEEK_END);
+}
+
+void mapped_stdin::check_not_shrunk() const {
+    if (base_ == nullptr) return;
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) != 0 || st.st_size < 0) return;
+    if (static_cast<std::uint64_t>(st.st_size) < static_cast<std::uint64_t>(start_) + size_) {
+        throw io_error("cannot read " + std::string(standard_input_in_messages) + ": " +
+                       std::string(shrank_while_read));
+    }
 }
 
 void mapped_stdin::release(std::size_t n) noexcept {

@@ -16,7 +16,7 @@ bool stderr_is_terminal();
 
 // Reads up to `cap` bytes of standard input into `buf`; returns how many,
 // 0 only at the end of input. Interrupted reads are retried.
-// Throws io_error "read error: REASON".
+// Throws io_error "cannot read standard input: REASON".
 std::size_t read_stdin(char* buf, std::size_t cap);
 
 // The size in bytes of standard input when it is a regular file; nothing
@@ -36,6 +36,14 @@ void write_all(stream s, std::string_view text);
 inline constexpr std::string_view line_end = "\r\n";
 #else
 inline constexpr std::string_view line_end = "\n";
+#endif
+
+// Whether "/?" asks for the help, as it does of Windows programs; elsewhere
+// it is an argument like any other (for stddev, a file name).
+#ifdef _WIN32
+inline constexpr bool slash_question_is_help = true;
+#else
+inline constexpr bool slash_question_is_help = false;
 #endif
 
 // Best effort for a failure report: `text` and a line end on standard error.

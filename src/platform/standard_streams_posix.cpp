@@ -18,7 +18,7 @@ std::size_t read_stdin(char* buf, std::size_t cap) {
     for (;;) {
         ssize_t n = ::read(STDIN_FILENO, buf, cap);
         if (n >= 0) return static_cast<std::size_t>(n);
-        if (errno != EINTR) throw_io_error("read error", errno);
+        if (errno != EINTR) throw_io_error("cannot read standard input", errno);
     }
 }
 

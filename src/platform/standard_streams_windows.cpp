@@ -43,7 +43,7 @@ void fill_from_console(HANDLE h, console_input& in) {
     if (in.high_surrogate != 0) units[held++] = in.high_surrogate;
     DWORD got = 0;
     if (!::ReadConsoleW(h, units.data() + held, static_cast<DWORD>(units.size() - held), &got, nullptr)) {
-        windows::throw_io_error("read error", ::GetLastError());
+        windows::throw_io_error("cannot read standard input", ::GetLastError());
     }
     // Nothing read: Ctrl-C or Ctrl-Break interrupted the read, and the
     // default handler is ending the process. Try again meanwhile.
@@ -134,7 +134,7 @@ std::size_t read_stdin(char* buf, std::size_t cap) {
     DWORD err = ::GetLastError();
     // The writing end of a pipe was closed: the end of input.
     if (err == ERROR_BROKEN_PIPE || err == ERROR_HANDLE_EOF) return 0;
-    windows::throw_io_error("read error", err);
+    windows::throw_io_error("cannot read standard input", err);
 }
 
 std::optional<std::uint64_t> stdin_file_size() {

@@ -1,6 +1,7 @@
 #include "platform/temporary_file.hpp"
 
 #include "program_error.hpp"
+#include "quoting.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -45,7 +46,7 @@ int open_unnamed(const std::string& dir) {
 
 temporary_file::temporary_file(std::string dir) : dir_(std::move(dir)) {
     int fd = open_unnamed(dir_);
-    if (fd < 0) throw_io_error("cannot write a temporary file in " + dir_, errno);
+    if (fd < 0) throw_io_error("cannot write a temporary file in " + quoted_name(dir_), errno);
     handle_ = fd;
 }
 
@@ -57,7 +58,7 @@ void temporary_file::write(const void* data, std::size_t size) {
         ssize_t n = ::write(static_cast<int>(handle_), p, size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw_io_error("cannot write a temporary file in " + dir_, errno);
+            throw_io_error("cannot write a temporary file in " + quoted_name(dir_), errno);
         }
         p += n;
         size -= static_cast<std::size_t>(n);
@@ -72,7 +73,7 @@ std::size_t temporary_file::read_at(std::uint64_t offset, void* buf, std::size_t
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw_io_error("cannot read a temporary file in " + dir_, errno);
+            throw_io_error("cannot read a temporary file in " + quoted_name(dir_), errno);
         }
         got += static_cast<std::size_t>(n);
     }

@@ -1,6 +1,7 @@
 #include "platform/temporary_file.hpp"
 
 #include "platform/windows_text.hpp"
+#include "quoting.hpp"
 
 #include <algorithm>
 #include <string>
@@ -31,7 +32,7 @@ temporary_file::temporary_file(std::string dir) : dir_(std::move(dir)) {
         }
         const DWORD err = ::GetLastError();
         if (err != ERROR_FILE_EXISTS || attempt == 100) {
-            windows::throw_io_error("cannot write a temporary file in " + dir_, err);
+            windows::throw_io_error("cannot write a temporary file in " + quoted_name(dir_), err);
         }
     }
 }
@@ -45,7 +46,7 @@ void temporary_file::write(const void* data, std::size_t size) {
         const auto n = static_cast<DWORD>(std::min(size, windows::max_io));
         if (!::WriteFile(handle_of(handle_), p, n, &written, nullptr) || written == 0) {
             const DWORD err = written == 0 && ::GetLastError() == 0 ? ERROR_WRITE_FAULT : ::GetLastError();
-            windows::throw_io_error("cannot write a temporary file in " + dir_, err);
+            windows::throw_io_error("cannot write a temporary file in " + quoted_name(dir_), err);
         }
         p += written;
         size -= written;
@@ -67,7 +68,7 @@ std::size_t temporary_file::read_at(std::uint64_t offset, void* buf, std::size_t
         if (!::ReadFile(handle_of(handle_), p + got, want, &n, &at)) {
             const DWORD err = ::GetLastError();
             if (err == ERROR_HANDLE_EOF) break;
-            windows::throw_io_error("cannot read a temporary file in " + dir_, err);
+            windows::throw_io_error("cannot read a temporary file in " + quoted_name(dir_), err);
         }
         if (n == 0) break;
         got += n;

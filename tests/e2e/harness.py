@@ -1,13 +1,14 @@
 """What the end-to-end test scripts share: the options that point them at a
 build; the runs of a program behind a runner (a command prefix such as wine
 or valgrind), in batch on a pipe or a file and in a session on a
-pseudo-terminal; an independent model of the standard deviation; and the
-way the scripts report.
+pseudo-terminal; independent models of the standard deviation, the default
+computation's and --exact's; and the way the scripts report.
 
 A script calls add_build_options on its parser and makes a Build of the
 parsed options (Build.from_args); the Build runs the programs and knows
 the line end of their output."""
 
+import fractions
 import math
 import os
 import re
@@ -107,6 +108,32 @@ def result_text(values):
         ss = ss + sq
     r = math.sqrt(ss / (n - 1))
     return "nan" if math.isnan(r) else "%.6f" % r
+
+
+def exact_result_text(values):
+    """The line of --exact for one list of values (no line end): the sample
+    standard deviation of the doubles in rational arithmetic, two passes,
+    its root rounded once to six decimals, an exact tie to the even digit."""
+    n = len(values)
+    if n < 2:
+        return TOO_FEW
+    if not all(math.isfinite(x) for x in values):
+        return "nan"
+    xs = [fractions.Fraction(x) for x in values]
+    mean = sum(xs) / n
+    return root_text(sum((x - mean) ** 2 for x in xs) / (n - 1))
+
+
+def root_text(square):
+    """The square root of the Fraction `square` rounded once to six
+    decimals, an exact tie to the even digit."""
+    # The root in millionths: r <= root < r + 1, then to the nearer end.
+    millionths = square * 10 ** 12
+    r = math.isqrt(millionths.numerator // millionths.denominator)
+    middle = fractions.Fraction(2 * r + 1, 2) ** 2
+    if millionths > middle or (millionths == middle and r % 2 == 1):
+        r += 1
+    return "%d.%06d" % divmod(r, 10 ** 6)
 
 
 # ---------------------------------------------------------------------------

@@ -248,6 +248,71 @@ class MemoryBudgetTest(Case):
         self.check_write_fault(self.mounted("size=256k"), "No space left on device", budget="1K")
 
 
+class CgroupLimitTest(Case):
+    """The default budget under a control group's memory limit: a group of
+    its own below this process's, 64 MiB for a run of 12 million values
+    (96 MB held whole). Only a budget taken from the limit (a quarter of
+    it) keeps the run alive; one taken from the machine's memory has the
+    kernel kill it."""
+
+    LIMIT = 64 << 20
+    COUNT = 12_000_000
+
+    def own_group(self, controller_field):
+        with open("/proc/self/cgroup") as f:
+            for line in f:
+                _, controllers, path = line.rstrip("\n").split(":", 2)
+                if controller_field(controllers):
+                    return path
+        return None
+
+    @contextlib.contextmanager
+    def limited_group(self):
+        """(the group's cgroup.procs, a description), or a skip."""
+        if BUILD.runner or not IS_ROOT:
+            self.skipTest("making a control group needs root, and the program run directly")
+        v1 = self.own_group(lambda c: "memory" in c.split(","))
+        if v1 is not None and os.path.isdir("/sys/fs/cgroup/memory"):
+            parent, limits = "/sys/fs/cgroup/memory" + v1, ["memory.limit_in_bytes", "memory.memsw.limit_in_bytes"]
+        else:
+            v2 = self.own_group(lambda c: c == "")
+            if v2 is None:
+                self.skipTest("no memory control group here")
+            parent, limits = "/sys/fs/cgroup" + v2, ["memory.max", "memory.swap.max"]
+        group = os.path.join(parent.rstrip("/"), "stddev-test-%d" % os.getpid())
+        try:
+            os.mkdir(group)
+        except OSError as e:
+            self.skipTest("cannot make a control group under %s: %s" % (parent, e))
+        try:
+            if not os.path.exists(os.path.join(group, limits[0])):
+                self.skipTest("the memory controller is not enabled for groups under %s" % parent)
+            for name in limits:
+                if os.path.exists(os.path.join(group, name)):
+                    with open(os.path.join(group, name), "w") as f:
+                        f.write("%d\n" % self.LIMIT)
+            yield os.path.join(group, "cgroup.procs")
+        finally:
+            for _ in range(100):
+                try:
+                    os.rmdir(group)
+                    break
+                except OSError:
+                    time.sleep(0.05)  # the killed child still leaving it
+
+    def test_the_default_budget_keeps_within_the_limit(self):
+        with self.limited_group() as procs:
+            def join_group():
+                with open(procs, "w") as f:
+                    f.write("%d\n" % os.getpid())
+
+            proc = subprocess.Popen([STDDEV], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, preexec_fn=join_group,
+                                    env=dict(os.environ, TMPDIR=self.dir))
+            out, err = proc.communicate(b"1 3\n" * (self.COUNT // 2), timeout=BUILD.timeout)
+        self.assertEqual((proc.returncode, out, err), (0, line("1.000000"), b""))
+
+
 class ManyValuesTest(Case):
     def test_many_values_through_a_pipe(self):
         """A pipe tells no size, so the list of values grows from empty by
@@ -303,13 +368,15 @@ class ProgressTest(Case):
             f.write(values)
             f.seek(0)
             expected = run([], stdin=f).stdout
-        missing = self.path("missing")
         # (arguments, status, standard output, what follows the erased line)
         cases = [
             ([], 0, expected, b""),
             (["-"], 0, expected, b""),
-            (["-", missing], 1, b"", b"stddev: cannot open %s: No such file or directory\r\n" % missing.encode()),
         ]
+        if os.path.exists("/proc/self/mem") and not BUILD.runner:
+            # Opens, but reading at offset 0 fails: the failure of a FILE
+            # only reached once standard input has been read.
+            cases.append((["-", "/proc/self/mem"], 1, b"", b"stddev: cannot read /proc/self/mem: Input/output error\r\n"))
         for args, status, out, after in cases:
             with self.subTest(args=args):
                 code, got, terminal = self.run_on_terminal(args)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end tests of the command line of stddev and stddev-testdata.
 
-stddev-testdata takes only --help and --version; stddev takes options and
+stddev-testdata takes only -h, --help and --version; stddev takes options and
 FILE operands too (tests/e2e/test_big_inputs.py). An argument a program does
 not take must be refused with status 2 before a byte of input is read or a
 file is written.
@@ -26,6 +26,7 @@ import harness
 PROGRAMS = {}    # name -> path of the executable
 BUILD = None     # the harness.Build the programs run in
 VERSION = None   # the expected version text, or None for any X.Y.Z
+WINDOWS = False  # the programs are Windows executables (.exe)
 
 # Input that stddev would answer with a line, so any reading shows.
 INPUT = b"1 3\n"
@@ -46,8 +47,8 @@ class CommandLineTest(harness.InTemporaryDirectory):
             self.assertNotIn(b"\r", line)
         return [line.decode("ascii") for line in lines]
 
-    def help_lines(self, name):
-        proc = run(name, ["--help"], self.cwd)
+    def help_lines(self, name, option="--help"):
+        proc = run(name, [option], self.cwd)
         self.assertEqual(proc.status, 0, proc.stderr)
         self.assertEqual(proc.stderr, b"")
         self.assertEqual(os.listdir(self.cwd), [])
@@ -61,12 +62,28 @@ class CommandLineTest(harness.InTemporaryDirectory):
                          "stddev-testdata": "[--help | --version]"}[name]
                 self.assertEqual(lines[0], "Usage: %s %s" % (name, usage))
                 text = "\n".join(lines)
-                for word in ("--help", "--version", "Example:"):
+                for word in ("-h, --help", "--version", "Example:"):
                     self.assertIn(word, text)
+                if name == "stddev":
+                    self.assertRegex(text, r"(?m)^  --  +end the options")
                 status = text[text.index("Exit status:"):]
                 for code in ("0", "1", "2"):
                     self.assertRegex(status, r"\b%s\b" % code)
                 self.assertTrue(all(len(line) <= 79 for line in lines), text)
+
+    def test_other_names_of_help(self):
+        # -h everywhere; "/?" on Windows, where programs answer it, and
+        # elsewhere an argument like any other: a file name to stddev.
+        names = ["-h", "/?"] if WINDOWS else ["-h"]
+        for name in PROGRAMS:
+            for option in names:
+                with self.subTest(program=name, option=option):
+                    self.assertEqual(self.help_lines(name, option),
+                                     self.help_lines(name))
+        if not WINDOWS:
+            proc = run("stddev", ["/?"], self.cwd)
+            self.assertEqual(proc.triple(), (
+                1, b"", b"stddev: cannot open '/?': No such file or directory\n"))
 
     def test_help_example_holds(self):
         # The example the help shows is run as it stands, with the program
@@ -117,7 +134,7 @@ class CommandLineTest(harness.InTemporaryDirectory):
             (["data.txt"], "data.txt", None),
             (["-"], "-", None),
             (["--"], "--", None),
-            (["-h"], "-h", "-h"),
+            (["-H"], "-H", "-H"),
             (["--Help"], "--Help", "--Help"),
             (["--help=all"], "--help=all", "--help=all"),
             (["--vers"], "--vers", "--vers"),
@@ -126,7 +143,8 @@ class CommandLineTest(harness.InTemporaryDirectory):
             (["--help", "x"], "x", None),
             (["x", "--version"], "x", None),
             (["--", "--help"], "--", None),
-            (["x", "--help", "-h"], "x", "-h"),
+            (["x", "--help", "-H"], "x", "-H"),
+            (["/?"], None if WINDOWS else "/?", None),
         ]
         for name in PROGRAMS:
             for args, by_testdata, by_stddev in cases:
@@ -171,7 +189,7 @@ class CommandLineTest(harness.InTemporaryDirectory):
 
 
 def main(argv):
-    global VERSION, BUILD
+    global VERSION, BUILD, WINDOWS
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True,
                         help="path of the stddev executable")
@@ -185,6 +203,7 @@ def main(argv):
     PROGRAMS["stddev-testdata"] = os.path.abspath(args.testdata)
     BUILD = harness.Build.from_args(args, timeout=30.0)
     VERSION = args.expect_version
+    WINDOWS = args.stddev.endswith(".exe")
     return harness.run_tests(argv[0], rest, PROGRAMS.values())
 
 

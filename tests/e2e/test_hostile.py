@@ -53,14 +53,19 @@ class HostileInput(unittest.TestCase):
             self.assertLess(r.peak_mib, mib)
 
     def test_a_hundred_megabyte_token(self):
+        # Followed as it streams by, never held: the memory of a short input.
         # All digits: an infinity, so the list gives "nan".
         r = stddev(b"7" * (100 * MB) + b" 1 2")
         self.check(r, b"nan\n")
-        self.assert_peak_below(r, 3 * 100 + 32)
+        self.assert_peak_below(r, 32)
         # A point early: a number near 1.5.
         r = stddev(b"1." + b"5" * (100 * MB) + b" 3")
         self.check(r, sd_text([float("1." + "5" * 30), 3.0]))
-        self.assert_peak_below(r, 3 * 100 + 32)
+        self.assert_peak_below(r, 32)
+        # No number at all.
+        r = stddev(b"a" * (100 * MB) + b" 1 3")
+        self.check(r, sd_text([1.0, 3.0]))
+        self.assert_peak_below(r, 32)
 
     def test_fifty_megabytes_without_a_line_end(self):
         n = 50 * MB // 4

@@ -14,8 +14,10 @@ import argparse
 import math
 import os
 import re
+import stat
 import subprocess
 import sys
+import threading
 
 import harness
 
@@ -105,13 +107,96 @@ class TestDataCommandTest(harness.InTemporaryDirectory):
         with open(os.path.join(self.cwd, DATA_DIR), "wb"):
             pass
         proc = run(TESTDATA, self.cwd)
-        self.assertEqual(proc.status, 1)
-        self.assertEqual(proc.stdout, b"")
-        self.assertTrue(proc.stderr.startswith(b"stddev-testdata: "),
-                        proc.stderr)
-        self.assertTrue(proc.stderr.endswith(BUILD.line_end), proc.stderr)
-        self.assertEqual(proc.stderr.count(b"\n"), 1, proc.stderr)
+        self.assertEqual(proc.triple(), (1, b"", BUILD.nl(
+            "stddev-testdata: cannot create ./%s: Not a directory\n" % DATA_DIR)))
         self.assertEqual(os.listdir(self.cwd), [DATA_DIR])
+
+
+class LosesNothingTest(harness.InTemporaryDirectory):
+    """Each file replaces the earlier one only once it is whole."""
+
+    EARLIER = b"earlier content\n"
+
+    def setUp(self):
+        super().setUp()
+        self.dir = os.path.join(self.cwd, DATA_DIR)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def lines(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read().count(b"\n")
+
+    def earlier_files(self):
+        for name, _ in FILES:
+            with open(self.path(name), "wb") as f:
+                f.write(self.EARLIER)
+
+    def test_a_full_file_system_keeps_the_earlier_file(self):
+        # 2 MiB: room for data.txt and data1.txt, not for data2.txt (18 MB).
+        if not hasattr(os, "geteuid") or os.geteuid() != 0:
+            self.skipTest("mounting a tmpfs needs root")
+        os.mkdir(self.dir)
+        mount = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=2m", "tmpfs", self.dir],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if mount.returncode != 0:
+            self.skipTest("cannot mount a tmpfs: %s" % mount.stdout.decode(errors="replace").strip())
+        try:
+            self.earlier_files()
+            proc = run(TESTDATA, self.cwd)
+            # The reason in the system's words: Windows has its own.
+            failure = named(FILES[:2]) + b"stddev-testdata: cannot write ./%s/data2.txt: " % DATA_DIR.encode()
+            self.assertEqual((proc.status, proc.stdout), (1, b""))
+            self.assertTrue(proc.stderr.startswith(failure), proc.stderr)
+            self.assertEqual(proc.stderr.count(b"\n"), 3, proc.stderr)
+            if not BUILD.runner:
+                self.assertTrue(proc.stderr.endswith(b": No space left on device\n"), proc.stderr)
+            self.assertEqual(sorted(os.listdir(self.dir)), sorted(name for name, _ in FILES))
+            self.assertEqual((self.lines("data.txt"), self.lines("data1.txt")), (1000, 10))
+            with open(self.path("data2.txt"), "rb") as f:
+                self.assertEqual(f.read(), self.EARLIER)
+        finally:
+            subprocess.run(["umount", self.dir], check=True)
+
+    def test_a_fifo_is_written_in_place(self):
+        if BUILD.runner or not hasattr(os, "mkfifo"):
+            self.skipTest("needs FIFOs the program sees as such")
+        os.mkdir(self.dir)
+        os.mkfifo(self.path("data1.txt"))
+        got = []
+        reader = threading.Thread(target=lambda: got.append(open(self.path("data1.txt"), "rb").read()),
+                                  daemon=True)
+        reader.start()
+        proc = run(TESTDATA, self.cwd)
+        reader.join(BUILD.timeout)
+        self.assertEqual(proc.triple(), (0, b"", named(FILES)))
+        self.assertTrue(stat.S_ISFIFO(os.lstat(self.path("data1.txt")).st_mode))
+        self.assertEqual(len(got), 1)
+        self.assertEqual(got[0].count(b"\n"), 10)
+
+    def test_links_and_permissions_are_kept(self):
+        if BUILD.runner or os.name != "posix":
+            self.skipTest("needs POSIX links and permissions")
+        os.mkdir(self.dir)
+        self.earlier_files()
+        os.chmod(self.path("data.txt"), 0o640)
+        elsewhere = os.path.join(self.cwd, "elsewhere.txt")
+        os.rename(self.path("data1.txt"), elsewhere)
+        os.symlink("../elsewhere.txt", self.path("data1.txt"))
+        os.remove(self.path("data2.txt"))
+        old_mask = os.umask(0o027)
+        try:
+            proc = run(TESTDATA, self.cwd)
+        finally:
+            os.umask(old_mask)
+        self.assertEqual(proc.triple(), (0, b"", named(FILES)))
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("data.txt")).st_mode), 0o640)
+        self.assertEqual(os.readlink(self.path("data1.txt")), "../elsewhere.txt")
+        with open(elsewhere, "rb") as f:
+            self.assertEqual(f.read().count(b"\n"), 10)
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("data2.txt")).st_mode), 0o640)
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(name for name, _ in FILES))
 
 
 def main(argv):

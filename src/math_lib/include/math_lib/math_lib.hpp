@@ -151,7 +151,8 @@ Number mul(const Number& a, const Number& b);
 // a / b as a real, correctly rounded also for two integers (a quotient too
 // small for a double gives a zero of the quotient's sign, with no failure).
 // Throws division_by_zero when b is 0, 0.0 or -0.0; overflow when the
-// quotient or a converted operand lies beyond the range of doubles.
+// quotient of two integers or a converted operand lies beyond the range of
+// doubles. Two reals give the IEEE quotient: an infinity when it overflows.
 inline Number div(const Number& a, const Number& b) {
     if (a.is_real() && b.is_real() && b.real() != 0.0) return a.real() / b.real();
     return detail::div_slow(a, b);

@@ -1,0 +1,156 @@
+#include "exact_moments.hpp"
+
+#include <math_lib/math_lib.hpp>
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <iterator>
+
+namespace stddev {
+
+namespace {
+
+using integer = exact_moments::integer;
+
+// One bin for each sign and exponent field: the top 12 bits of a double.
+constexpr std::size_t bin_count = 4096;
+constexpr std::size_t negative_bins = 2048;
+// The exponent field of infinities and NaNs; their bins only tell that
+// there was one.
+constexpr std::size_t nonfinite_field = 2047;
+constexpr std::uint64_t implicit_bit = std::uint64_t{1} << 52;
+constexpr std::uint64_t fraction_mask = implicit_bit - 1;
+// A squared significand is below 2^106, so a bin of squares holds 2^22 of
+// them below 2^128.
+constexpr std::uint64_t fold_period = std::uint64_t{1} << 22;
+
+__extension__ typedef unsigned __int128 uint128;
+
+integer to_integer(uint128 v) {
+    const std::uint64_t halves[2] = {static_cast<std::uint64_t>(v >> 64), static_cast<std::uint64_t>(v)};
+    integer r;
+    import_bits(r, std::begin(halves), std::end(halves));
+    return r;
+}
+
+}  // namespace
+
+exact_moments::exact_moments() : bins_(bin_count) {}
+
+void exact_moments::add(std::span<const double> chunk) {
+    bin* const bins = bins_.data();
+    while (!chunk.empty()) {
+        const std::size_t room = static_cast<std::size_t>(fold_period - in_bins_);
+        const std::size_t k = std::min(chunk.size(), room);
+        // Unrolled: the loop's own count and branch would be a sixth of it.
+#pragma GCC unroll 4
+        for (double v : chunk.first(k)) {
+            const auto bits = std::bit_cast<std::uint64_t>(v);
+            // The sign and the exponent field pick the bin, so that the bin
+            // adds magnitudes only.
+            const auto index = static_cast<std::size_t>(bits >> 52);
+            // The significand as an integer: the implicit leading bit is
+            // there for every field but 0 (zeros and subnormals).
+            std::uint64_t m = bits & fraction_mask;
+            if ((index & 0x7ff) != 0) [[likely]] m |= implicit_bit;
+            bins[index].sum += m;
+            bins[index].squares += static_cast<uint128>(m) * m;
+        }
+        count_ += k;
+        in_bins_ += k;
+        chunk = chunk.subspan(k);
+        if (in_bins_ == fold_period) fold();
+    }
+}
+
+void exact_moments::clear() {
+    std::fill(bins_.begin(), bins_.end(), bin{});
+    count_ = 0;
+    in_bins_ = 0;
+    sum_ = 0;
+    squares_ = 0;
+    nonfinite_ = false;
+}
+
+void exact_moments::tally(integer& sum, integer& squares, bool& nonfinite) const {
+    for (std::size_t index = 0; index < bin_count; ++index) {
+        const bin& b = bins_[index];
+        // No squares means every significand was zero.
+        if (b.squares == 0) continue;
+        const std::size_t field = index % negative_bins;
+        if (field == nonfinite_field) {
+            nonfinite = true;
+            continue;
+        }
+        // A significand in the bin of `field` stands for significand
+        // * 2^(e - 1075) with e = max(field, 1): in units of 2^-1074 it is
+        // shifted left by e - 1, its square by twice that.
+        const auto shift = static_cast<unsigned>(field == 0 ? 0 : field - 1);
+        if (index < negative_bins) {
+            sum += to_integer(b.sum) << shift;
+        } else {
+            sum -= to_integer(b.sum) << shift;
+        }
+        squares += to_integer(b.squares) << (2 * shift);
+    }
+}
+
+void exact_moments::fold() {
+    tally(sum_, squares_, nonfinite_);
+    std::fill(bins_.begin(), bins_.end(), bin{});
+    in_bins_ = 0;
+}
+
+bool exact_moments::nonfinite() const {
+    integer sum = 0, squares = 0;
+    bool nonfinite = nonfinite_;
+    tally(sum, squares, nonfinite);
+    return nonfinite;
+}
+
+exact_moments::integer exact_moments::sum() const {
+    integer sum = sum_, squares = 0;
+    bool nonfinite = false;
+    tally(sum, squares, nonfinite);
+    return sum;
+}
+
+exact_moments::integer exact_moments::sum_of_squares() const {
+    integer sum = 0, squares = squares_;
+    bool nonfinite = false;
+    tally(sum, squares, nonfinite);
+    return squares;
+}
+
+std::string exact_stddev(const exact_moments& moments) {
+    const std::uint64_t n = moments.count();
+    if (n < 2) throw math_lib::division_by_zero("Division by zero.");
+    if (moments.nonfinite()) return "nan";
+    // With the sums in units of 2^-1074 and 2^-2148, the variance is
+    // (n B - A^2) / (n (n - 1)) in units of 2^-2148. n B - A^2 is n times
+    // the sum of squared deviations, never negative.
+    const integer a = moments.sum();
+    const integer b = moments.sum_of_squares();
+    const integer p = integer(n) * b - a * a;
+    const integer q = (integer(n) * (n - 1)) << 2148;
+    return fixed6_sqrt(p, q);
+}
+
+std::string fixed6_sqrt(const integer& p, const integer& q) {
+    // r is the root of p / q in millionths: first its floor, the integer
+    // root of the floor of p 10^12 / q; then one more when the root lies
+    // above r + 1/2, that is when 4 p 10^12 > (2r + 1)^2 q, or exactly on
+    // it with r odd.
+    const integer scaled = p * integer(1'000'000'000'000);
+    integer r = boost::multiprecision::sqrt(integer(scaled / q));
+    const integer above = 4 * scaled;
+    const integer half = (2 * r + 1) * (2 * r + 1) * q;
+    if (above > half || (above == half && bit_test(r, 0))) ++r;
+    std::string digits = r.str();
+    if (digits.size() < 7) digits.insert(0, 7 - digits.size(), '0');
+    digits.insert(digits.size() - 6, 1, '.');
+    return digits;
+}
+
+}  // namespace stddev

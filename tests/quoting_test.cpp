@@ -1,0 +1,73 @@
+#include "quoting.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using stddev::operand_name;
+using stddev::quoted_name;
+
+namespace {
+
+// Each name as GNU cat (coreutils 9.1) shows it in "cat: NAME: No such
+// file or directory" in a UTF-8 locale.
+TEST(QuotedName, AsTheGnuToolsQuote) {
+    struct {
+        std::string name, shown;
+    } cases[] = {
+        {"data.txt", "data.txt"},
+        {"./a/b-c_d%e+f,g@h]{i}", "./a/b-c_d%e+f,g@h]{i}"},
+        {"a#b~c", "a#b~c"},
+        {"", "''"},
+        {"a b", "'a b'"},
+        {" ", "' '"},
+        {"x:y", "'x:y'"},
+        {"#a", "'#a'"},
+        {"~a", "'~a'"},
+        {"a$b", "'a$b'"},
+        {"a\"b", "'a\"b'"},
+        {"a\\b", "'a\\b'"},
+        {"a=b", "'a=b'"},
+        {"a[", "'a['"},
+        {"*?!^&|;<>()`", "'*?!^&|;<>()`'"},
+        // a single quote alone calls for double quotes ...
+        {"it's", "\"it's\""},
+        {"a'b c", "\"a'b c\""},
+        {"'", "\"'\""},
+        {"#'", "\"#'\""},
+        {"a:'", "\"a:'\""},
+        {"\xC3\xA9'", "\"\xC3\xA9'\""},
+        // ... unless something else is there that they would not suit
+        {"it's $x", "'it'\\''s $x'"},
+        {"a#'", "'a#'\\'''"},
+        {"a{'", "'a{'\\'''"},
+        {"a\\'", "'a\\'\\'''"},
+        // control characters and bytes that are no UTF-8, escaped
+        {"\x1B[31mred", "''$'\\033''[31mred'"},
+        {"a\nb", "'a'$'\\n''b'"},
+        {"a\tb", "'a'$'\\t''b'"},
+        {"\a\b\f\r\v", "''$'\\a\\b\\f\\r\\v'"},
+        {"\x01", "''$'\\001'"},
+        {"\x7F", "''$'\\177'"},
+        {"\xFF", "''$'\\377'"},
+        {"\xE2\x82", "''$'\\342\\202'"},
+        {"\xC0\x80", "''$'\\300\\200'"},
+        {"\xED\xA0\x80", "''$'\\355\\240\\200'"},
+        {"\xC2\x85", "''$'\\302\\205'"},          // U+0085, a C1 control
+        {"a\xE2\x80\xA8" "b", "'a'$'\\342\\200\\250''b'"},  // U+2028
+        {"\n'", "''$'\\n'\\'''"},
+        {"'\n", "''\\'''$'\\n'"},
+        // printable characters of other scripts, as they are
+        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(quoted_name(c.name), c.shown) << c.name;
+}
+
+TEST(OperandName, DashIsStandardInput) {
+    EXPECT_EQ(operand_name("-"), "standard input");
+    EXPECT_EQ(operand_name("a b"), "'a b'");
+    EXPECT_EQ(operand_name("./-"), "./-");
+}
+
+}  // namespace
