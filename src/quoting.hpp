@@ -23,7 +23,9 @@ namespace stddev {
 // Other printable characters of any script are shown as they are.
 std::string quoted_name(std::string_view name);
 
-// How messages name standard input.
+// The FILE operand that stands for standard input, and how messages name
+// standard input.
+inline constexpr std::string_view standard_input_name = "-";
 inline constexpr std::string_view standard_input_in_messages = "standard input";
 
 // The name of a FILE operand in messages: "standard input" for "-",
