@@ -4,6 +4,7 @@
 #include "platform/input_file.hpp"
 #include "platform/temporary_file.hpp"
 #include "program_error.hpp"
+#include "quoting.hpp"
 
 #include <gtest/gtest.h>
 
@@ -97,8 +98,8 @@ TEST_F(InputFile, WhatCannotBeReadIsNamed) {
     const std::string missing = path("missing.txt");
     const std::string dir = dir_.string();
     auto open = [](const std::string& name) { platform::input_file file(name); };
-    EXPECT_EQ(message_of(open, missing), "cannot open " + missing + ": " + no_such_file());
-    EXPECT_EQ(message_of(open, dir), "cannot open " + dir + ": Is a directory");
+    EXPECT_EQ(message_of(open, missing), "cannot open " + stddev::quoted_name(missing) + ": " + no_such_file());
+    EXPECT_EQ(message_of(open, dir), "cannot open " + stddev::quoted_name(dir) + ": Is a directory");
     EXPECT_EQ(platform::regular_file_size(missing), std::nullopt);
     EXPECT_EQ(platform::regular_file_size(dir), std::nullopt);
 }
@@ -134,7 +135,8 @@ TEST_F(TemporaryFile, ADirectoryThatIsMissingIsNamed) {
 #else
     const std::string reason = std::strerror(ENOENT);
 #endif
-    EXPECT_EQ(message_of(make, missing), "cannot write a temporary file in " + missing + ": " + reason);
+    EXPECT_EQ(message_of(make, missing),
+              "cannot write a temporary file in " + stddev::quoted_name(missing) + ": " + reason);
 }
 
 // Sets TMPDIR, or with nothing removes it.
