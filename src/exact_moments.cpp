@@ -27,6 +27,12 @@ constexpr std::uint64_t fold_period = std::uint64_t{1} << 22;
 
 __extension__ typedef unsigned __int128 uint128;
 
+// A bin's sum holds the sum of its significands below bit 80 (2^22 of them
+// are below 2^75) and how many there were from bit 80 up.
+constexpr unsigned count_bit = 80;
+constexpr uint128 count_one = uint128{1} << count_bit;
+constexpr uint128 significands_mask = count_one - 1;
+
 integer to_integer(uint128 v) {
     const std::uint64_t halves[2] = {static_cast<std::uint64_t>(v >> 64), static_cast<std::uint64_t>(v)};
     integer r;
@@ -50,11 +56,12 @@ void exact_moments::add(std::span<const double> chunk) {
             // The sign and the exponent field pick the bin, so that the bin
             // adds magnitudes only.
             const auto index = static_cast<std::size_t>(bits >> 52);
-            // The significand as an integer: the implicit leading bit is
-            // there for every field but 0 (zeros and subnormals).
-            std::uint64_t m = bits & fraction_mask;
-            if ((index & 0x7ff) != 0) [[likely]] m |= implicit_bit;
-            bins[index].sum += m;
+            // The significand as an integer with its implicit leading bit,
+            // also for field 0 (zeros and subnormals), which has none:
+            // tally() takes it off again by the bin's count, kept in the
+            // top bits of its sum. No branch, a carry of a constant.
+            const std::uint64_t m = (bits & fraction_mask) | implicit_bit;
+            bins[index].sum += count_one | m;
             bins[index].squares += static_cast<uint128>(m) * m;
         }
         count_ += k;
@@ -76,23 +83,33 @@ void exact_moments::clear() {
 void exact_moments::tally(integer& sum, integer& squares, bool& nonfinite) const {
     for (std::size_t index = 0; index < bin_count; ++index) {
         const bin& b = bins_[index];
-        // No squares means every significand was zero.
+        // No squares means no value.
         if (b.squares == 0) continue;
         const std::size_t field = index % negative_bins;
         if (field == nonfinite_field) {
             nonfinite = true;
             continue;
         }
+        uint128 significands = b.sum & significands_mask;
+        uint128 squared = b.squares;
+        if (field == 0) {
+            // Each of the c values here had 2^52 added: its sum is c 2^52
+            // too high, its squares 2^53 (the true sum) + c 2^104 too high.
+            // The true sums fit, so the wrapping arithmetic gives them.
+            const uint128 c = b.sum >> count_bit;
+            significands -= c << 52;
+            squared -= (significands << 53) + (c << 104);
+        }
         // A significand in the bin of `field` stands for significand
         // * 2^(e - 1075) with e = max(field, 1): in units of 2^-1074 it is
         // shifted left by e - 1, its square by twice that.
         const auto shift = static_cast<unsigned>(field == 0 ? 0 : field - 1);
         if (index < negative_bins) {
-            sum += to_integer(b.sum) << shift;
+            sum += to_integer(significands) << shift;
         } else {
-            sum -= to_integer(b.sum) << shift;
+            sum -= to_integer(significands) << shift;
         }
-        squares += to_integer(b.squares) << (2 * shift);
+        squares += to_integer(squared) << (2 * shift);
     }
 }
 

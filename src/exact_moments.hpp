@@ -5,8 +5,9 @@
 // Every finite double is an integer multiple of 2^-1074, and its square one
 // of 2^-2148, so both sums are integers in those units. A value is added
 // to the bin of its sign and 11-bit exponent field, which holds the sum of
-// the 53-bit significands and of their 106-bit squares in 128-bit
-// integers: a few integer instructions a value, no carry to propagate.
+// the 53-bit significands (and their count) and of their 106-bit squares
+// in 128-bit integers: 13 integer instructions a value, no branch, no
+// carry to propagate.
 // Every 2^22 values, before a bin of squares could overflow, the bins are
 // shifted into place and added to two big integers.
 #pragma once
@@ -49,7 +50,7 @@ public:
 private:
     __extension__ typedef unsigned __int128 uint128;
     struct bin {
-        uint128 sum = 0;       // of the significands
+        uint128 sum = 0;       // of the significands, their count from bit 80
         uint128 squares = 0;   // of their squares
     };
     // Adds the bins, each shifted to its place, to the three.

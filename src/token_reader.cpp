@@ -1,6 +1,7 @@
 #include "token_reader.hpp"
 
 #include "number_grammar.hpp"
+#include "token_scan.hpp"
 #include "unicode_tables.hpp"
 #include "utf8.hpp"
 
@@ -206,42 +207,6 @@ std::string_view token_reader::stream_token(std::size_t scanned) {
     }
     return long_.equivalent();
 }
-
-// Converts the run of plain numbers that starts at p, each the common token,
-// an ASCII numeral with whitespace or the end of input after it, into out,
-// stopping at the end or where some other token begins: a word, a byte
-// >= 0x80 inside or next to a numeral, or a numeral that may go on in the
-// next block (`final` false), which take the general path. Gives where it
-// stopped, any whitespace there skipped.
-namespace {
-
-struct plain_run {
-    const unsigned char* end;  // where it stopped
-    std::size_t count;         // values converted
-};
-
-plain_run convert_plain_run(const unsigned char* p, const unsigned char* const end, bool final,
-                            std::span<double> out) {
-    const char* const last = reinterpret_cast<const char*>(end);
-    std::size_t n = 0;
-    while (n < out.size()) {
-        while (p < end && class_of(p) == space) ++p;
-        if (p == end) break;
-        // One sign, then a digit or a point.
-        std::string_view rest(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p));
-        const bool negative = take_sign(rest);
-        const char* q = rest.data();
-        if (q == last || !((*q >= '0' && *q <= '9') || *q == '.')) break;
-        double v;
-        auto e = reinterpret_cast<const unsigned char*>(convert_prefix(q, last, v));
-        if (e == nullptr || (e < end ? class_of(e) != space : !final)) break;
-        out[n++] = negative ? -v : v;
-        p = e;
-    }
-    return {p, n};
-}
-
-}  // namespace
 
 bool token_reader::next_number(double& value) {
     return next_numbers({&value, 1}) == 1;

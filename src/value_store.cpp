@@ -26,6 +26,11 @@ void value_store::reserve(std::uint64_t n) {
     }
 }
 
+void value_store::commit_past_budget(std::size_t n) {
+    if (n > 0 && file_ == nullptr) file_ = std::make_unique<platform::temporary_file>(temp_dir_);
+    tail_used_ += n;
+}
+
 void value_store::flush_tail() {
     file_->write(tail_.data(), tail_used_ * sizeof(double));
     spilled_ += tail_used_;
@@ -33,7 +38,7 @@ void value_store::flush_tail() {
 }
 
 std::span<double> value_store::spare(std::size_t n) {
-    if (file_ == nullptr) {
+    if (tail_.empty()) {
         if (list_.size() < memory_values_) {
             // The list grows by its own rule, but never past the budget, and
             // only once it is full: a list reserved for the whole input up
@@ -41,7 +46,6 @@ std::span<double> value_store::spare(std::size_t n) {
             const std::span<double> room = list_.spare(1, memory_values_);
             return room.first(std::min(n, room.size()));
         }
-        file_ = std::make_unique<platform::temporary_file>(temp_dir_);
         tail_.resize(block_values);
     }
     if (tail_used_ == block_values) flush_tail();

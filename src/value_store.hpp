@@ -32,15 +32,17 @@ public:
     void reserve(std::uint64_t n);
 
     // Room at the end for up to `n` more values (at least one when `n` is
-    // not 0): fill a part of it, then commit() how many. Throws
+    // not 0): fill a part of it, then commit() how many. Both throw
     // std::bad_alloc when memory runs out within the budget, io_error
-    // "cannot write a temporary file in DIR: REASON" past it.
+    // "cannot write a temporary file in DIR: REASON" past it. Room past the
+    // budget makes no file until a value is committed there, so an input
+    // that fills the budget exactly never touches DIR.
     std::span<double> spare(std::size_t n);
     void commit(std::size_t n) {
-        if (file_ == nullptr) {
+        if (tail_.empty()) {
             list_.commit(n);
         } else {
-            tail_used_ += n;
+            commit_past_budget(n);
         }
     }
 
@@ -52,6 +54,7 @@ public:
     value_chunks chunks() const;
 
 private:
+    void commit_past_budget(std::size_t n);
     void flush_tail();
 
     // Values a block of the file holds: 256 KiB, small enough to stay in

@@ -110,12 +110,21 @@ TEST(ValueStore, EveryBudgetGivesTheValuesInOrderAndTheSameBits) {
     }
 }
 
-TEST(ValueStore, ATemporaryFileThatCannotBeMadeIsNamedWithItsDirectory) {
-    stddev::value_store store(8, "/nonexistent-dir");
-    store.spare(1)[0] = 1;
-    store.commit(1);
+// The temporary file is made at the first value past the budget, not when
+// room is asked for: the budget filled exactly leaves the directory alone.
+// A file that cannot be made is named with its directory.
+TEST(ValueStore, ATemporaryFileIsMadeAtTheFirstValuePastTheBudget) {
+    stddev::value_store store(16, "/nonexistent-dir");
+    for (double v : {1.0, 2.0}) {
+        store.spare(1)[0] = v;
+        store.commit(1);
+    }
+    ASSERT_FALSE(store.spare(4096).empty());
+    store.commit(0);
+    EXPECT_EQ(read_back(store), (std::vector<double>{1, 2}));
     try {
-        store.spare(1);
+        store.spare(1)[0] = 3;
+        store.commit(1);
         ADD_FAILURE() << "no error";
     } catch (const stddev::io_error& e) {
 #ifdef _WIN32

@@ -2,7 +2,7 @@
 """End-to-end tests of big inputs: FILE operands, the memory budget with its
 temporary file, and the progress line on a terminal.
 
-    python3 test_big_inputs.py --stddev PATH [--system-stand-in PATH] [--runner CMD] [--crlf]
+    python3 test_big_inputs.py --stddev PATH [--system-stand-in PATH] [--sanitized] [--runner CMD] [--crlf]
                                [unittest options and test names]
 """
 
@@ -22,6 +22,7 @@ import harness
 STDDEV = None
 BUILD = None  # the harness.Build the program runs in
 SYSTEM_STAND_IN = None  # the library that shows stddev another system, if built
+SANITIZED = False  # built with sanitizers: memory figures mean nothing
 TOO_FEW = b"At least 2 numbers are required to calculate the standard deviation."
 IS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
 
@@ -43,12 +44,12 @@ def on_another_system(test, **changes):
     return dict(changes, LD_PRELOAD=SYSTEM_STAND_IN, ASAN_OPTIONS=asan)
 
 
-def finish(proc, what):
-    """Closes the child's standard input and reads its output to the end;
-    a child still running BUILD.timeout seconds later is killed and the
-    test fails, naming `what` did not happen."""
+def finish(proc, what, data=None):
+    """Writes `data` to the child's standard input and closes it, and reads
+    its output to the end; a child still running BUILD.timeout seconds
+    later is killed and the test fails, naming `what` did not happen."""
     try:
-        return proc.communicate(timeout=BUILD.timeout)
+        return proc.communicate(data, timeout=BUILD.timeout)
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.communicate()
@@ -214,7 +215,7 @@ class MemoryBudgetTest(Case):
         # TMPDIR to write to, a run that spills fails.
         missing = self.path("missing")
         env = on_another_system(self, STAND_IN_PHYSICAL_MEMORY=str(64 << 20), TMPDIR=missing)
-        for count, spills in [(2_097_151, False), (2_097_153, True)]:
+        for count, spills in [(2_097_152, False), (2_097_153, True)]:
             with self.subTest(count=count):
                 values = write(self.path("values"), b"1\n" * count)
                 proc = run([values], env=env)
@@ -271,6 +272,8 @@ class CgroupLimitTest(Case):
         """(the group's cgroup.procs, a description), or a skip."""
         if BUILD.runner or not IS_ROOT:
             self.skipTest("making a control group needs root, and the program run directly")
+        if SANITIZED:
+            self.skipTest("the sanitizers' own memory does not fit the group's limit")
         v1 = self.own_group(lambda c: "memory" in c.split(","))
         if v1 is not None and os.path.isdir("/sys/fs/cgroup/memory"):
             parent, limits = "/sys/fs/cgroup/memory" + v1, ["memory.limit_in_bytes", "memory.memsw.limit_in_bytes"]
@@ -309,7 +312,7 @@ class CgroupLimitTest(Case):
             proc = subprocess.Popen([STDDEV], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                     stderr=subprocess.PIPE, preexec_fn=join_group,
                                     env=dict(os.environ, TMPDIR=self.dir))
-            out, err = proc.communicate(b"1 3\n" * (self.COUNT // 2), timeout=BUILD.timeout)
+            out, err = finish(proc, "stddev in a group of %d MiB" % (self.LIMIT >> 20), b"1 3\n" * (self.COUNT // 2))
         self.assertEqual((proc.returncode, out, err), (0, line("1.000000"), b""))
 
 
@@ -411,15 +414,17 @@ class ProgressTest(Case):
 
 
 def main(argv):
-    global STDDEV, BUILD, SYSTEM_STAND_IN
+    global STDDEV, BUILD, SYSTEM_STAND_IN, SANITIZED
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True, help="path of the stddev executable")
     parser.add_argument("--system-stand-in", help="the library preloaded to show stddev another system")
+    parser.add_argument("--sanitized", action="store_true", help="stddev is built with the sanitizers")
     harness.add_build_options(parser)
     args, rest = parser.parse_known_args(argv[1:])
     STDDEV = os.path.abspath(args.stddev)
     BUILD = harness.Build.from_args(args, timeout=60.0)
     SYSTEM_STAND_IN = args.system_stand_in and os.path.abspath(args.system_stand_in)
+    SANITIZED = args.sanitized
     return harness.run_tests(argv[0], rest, [STDDEV])
 
 

@@ -1,0 +1,159 @@
+#include "plain_numeral.hpp"
+
+#include <fast_float/fast_float.h>
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+using stddev::tokens::convert_plain_numeral;
+using stddev::tokens::convert_plain_numeral_unpadded;
+
+namespace {
+
+std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+
+// fast_float's value of a numeral with at most one sign, the oracle.
+std::optional<double> oracle(std::string_view s) {
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty() || s[0] == '-' || s[0] == '+') return std::nullopt;
+    double v = 0;
+    const auto r = fast_float::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+    return negative ? -v : v;
+}
+
+// The converter's answer for `token`, the same unpadded and padded with
+// bytes that would be digits of the token if they were read as such.
+std::optional<double> convert(std::string_view token) {
+    double unpadded = 0;
+    const bool took = convert_plain_numeral_unpadded(token.data(), token.data() + token.size(), unpadded);
+    const std::string padded = std::string(token) + "99999999";
+    double v = 0;
+    const bool took_padded = convert_plain_numeral(padded.data(), padded.data() + token.size(), v);
+    EXPECT_EQ(took, took_padded) << token;
+    if (!took || !took_padded) return std::nullopt;
+    EXPECT_EQ(bits(v), bits(unpadded)) << token;
+    return v;
+}
+
+// Whatever the converter takes it must give fast_float's bits for.
+void expect_same_as_oracle(std::string_view token) {
+    const std::optional<double> got = convert(token);
+    if (!got) return;
+    const std::optional<double> want = oracle(token);
+    ASSERT_TRUE(want.has_value()) << "took what is no numeral: " << token;
+    ASSERT_EQ(bits(*got), bits(*want)) << token;
+}
+
+TEST(PlainNumeral, TakesEachShape) {
+    const char* cases[] = {
+        "5", "-5", "+5", "5.", ".5", "-.5", "0", "-0", "+0", "0.0", "-0.000", "007", "00000000000000000000001",
+        "12345678", "123456789", "1234567.5", "12345678.5", "-1234567.8901234567", "0.000123", ".000000000000000000001",
+        "1e5", "1E5", "1.5e-3", "-2.5E+3", ".5e1", "5.e1", "1e0000000000000000022", "0e999999", "123e-20",
+        "9007199254740992", "9007199254740994", "18014398509481985", "1234567890123456789",
+        "1.234567890123456789", "0.1234567890123456789", "934.8278499648998", "-921.83380613893", "1e22", "1e24",
+        "8.98846567431158e307", "1.7976931348623157e308", "2.2250738585072014e-308", "1e-307", "4.35e-5",
+    };
+    for (const char* token : cases) {
+        SCOPED_TRACE(token);
+        ASSERT_TRUE(convert(token).has_value());
+        expect_same_as_oracle(token);
+    }
+}
+
+TEST(PlainNumeral, DeclinesWhatIsNoPlainNumeral) {
+    const char* cases[] = {
+        "", "+", "-", ".", "+.", "-.", "e5", ".e5", "1e", "1e+", "1e-", "1.2.3", "1e5.5", "1e5e5", "--1", "+-1", "-+1",
+        "1-", "1+", "1x", "x1", "1_0", "1_000.5", "0x10", "1,5", "inf", "nan", "-inf", " 1", "1 ", "1\n", "12345678 ",
+        "1234567.x", "1234567.8901x", "1234567.8901234x", "1\xff", "\xd9\xa1",
+    };
+    for (const char* token : cases) EXPECT_FALSE(convert(token).has_value()) << token;
+}
+
+// More than 19 digits, results that are subnormal or infinite, and exact
+// midpoints between two doubles are left to the general conversion.
+TEST(PlainNumeral, DeclinesWhatItCannotBeSureOf) {
+    const char* cases[] = {
+        "12345678901234567890", "0.12345678901234567890", "1e400", "1e-400", "4.9e-324", "2.2250738585072011e-308",
+        "1.7976931348623159e308", "9007199254740993", "9007199254740993e0", "18014398509481986", "1e23",
+    };
+    for (const char* token : cases) EXPECT_FALSE(convert(token).has_value()) << token;
+    EXPECT_FALSE(convert("1" + std::string(64, '0')).has_value());  // longer than the converter takes
+}
+
+// Every case of the public conversion suites that the converter takes
+// gives the suite's bits.
+TEST(PlainNumeral, HardCasesFromConversionSuites) {
+    const char* files[] = {"freetype-2-7.txt", "google-wuffs.txt", "lemire-fast-float.txt", "more-test-cases.txt",
+                           "tencent-rapidjson.txt"};
+    std::size_t taken = 0;
+    for (const char* name : files) {
+        std::ifstream in(std::string(TEST_DATA_DIR "/parse-number-fxx/") + name);
+        ASSERT_TRUE(in) << name;
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string half, single, dbl, quad, text;
+            fields >> half >> single >> dbl >> quad >> text;
+            const std::optional<double> v = convert(text);
+            if (!v) continue;
+            ASSERT_EQ(bits(*v), std::stoull(dbl, nullptr, 16)) << name << ": " << text;
+            ++taken;
+        }
+    }
+    EXPECT_GT(taken, 10000u);
+}
+
+// Random significands of every length at every decimal exponent, written
+// as integers, with a point and with an exponent, against fast_float; and
+// the exact midpoints between large doubles, which are integers of at
+// most 19 digits, with their neighbours.
+TEST(PlainNumeral, RandomNumeralsAgreeWithFastFloat) {
+    std::mt19937_64 rng(2024);
+    for (int i = 0; i < 300000; ++i) {
+        const int digits = 1 + static_cast<int>(rng() % 19);
+        std::string s = std::to_string(rng() % 9 + 1);
+        for (int d = 1; d < digits; ++d) s += static_cast<char>('0' + rng() % 10);
+        const int point = static_cast<int>(rng() % static_cast<unsigned>(digits + 1));
+        std::string with_point = s;
+        with_point.insert(static_cast<std::size_t>(point), ".");
+        const int exponent = static_cast<int>(rng() % 700) - 350;
+        for (const std::string& token : {s, with_point, with_point + "e" + std::to_string(exponent),
+                                         "-" + s + "e" + std::to_string(exponent % 30)}) {
+            SCOPED_TRACE(token);
+            expect_same_as_oracle(token);
+        }
+    }
+    // Every power of five in the table, with the smallest and largest
+    // significands and one between.
+    for (int q = -345; q <= 310; ++q) {
+        for (const char* w : {"1", "9999999999999999999", "31415926535897932"}) {
+            const std::string token = std::string(w) + "e" + std::to_string(q);
+            SCOPED_TRACE(token);
+            expect_same_as_oracle(token);
+        }
+    }
+    for (int i = 0; i < 100000; ++i) {
+        const int e = 53 + static_cast<int>(rng() % 10);  // doubles in [2^53, 2^63)
+        const std::uint64_t m = (rng() >> 12) | (std::uint64_t{1} << 52);
+        const std::uint64_t mid = ((m << 1) | 1) << (e - 53);
+        for (std::uint64_t w : {mid - 1, mid, mid + 1}) {
+            SCOPED_TRACE(w);
+            expect_same_as_oracle(std::to_string(w));
+        }
+    }
+}
+
+}  // namespace
