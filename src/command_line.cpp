@@ -1,6 +1,5 @@
 #include "command_line.hpp"
 
-#include "platform/input_file.hpp"
 #include "platform/standard_streams.hpp"
 #include "program_error.hpp"
 #include "program_name.hpp"
@@ -123,7 +122,7 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
         const std::string_view arg = args[i];
         if (in_options && asks_for_help(arg)) {
             if (action.empty()) action = help_option;
-        } else if (!in_options || arg == platform::standard_input_name || !arg.starts_with('-')) {
+        } else if (!in_options || arg == standard_input_name || !arg.starts_with('-')) {
             options.files.emplace_back(arg);
         } else if (arg == end_of_options) {
             in_options = false;

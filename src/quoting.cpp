@@ -1,6 +1,5 @@
 #include "quoting.hpp"
 
-#include "platform/input_file.hpp"
 #include "utf8.hpp"
 
 #include <cstddef>
@@ -134,7 +133,7 @@ std::string quoted_argument(std::string_view text) {
 }
 
 std::string operand_name(std::string_view operand) {
-    return operand == platform::standard_input_name ? std::string(standard_input_in_messages) : quoted_name(operand);
+    return operand == standard_input_name ? std::string(standard_input_in_messages) : quoted_name(operand);
 }
 
 }  // namespace stddev

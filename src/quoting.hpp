@@ -28,7 +28,9 @@ std::string quoted_name(std::string_view name);
 // when that would leave it bare: 'x', "it's", ''$'\033''[1m'.
 std::string quoted_argument(std::string_view text);
 
-// How messages name standard input.
+// The FILE operand that stands for standard input, and how messages name
+// standard input.
+inline constexpr std::string_view standard_input_name = "-";
 inline constexpr std::string_view standard_input_in_messages = "standard input";
 
 // The name of a FILE operand in messages: "standard input" for "-",
