@@ -92,6 +92,49 @@ void ml_power_real(benchmark::State& s) {
     });
 }
 
+// The correctly rounded real power against the C library's pow, on random
+// operands: base uniform in [0.001, 100], exponent uniform in [-50, 50].
+struct Pairs {
+    std::vector<double> x, y;
+    std::vector<ml::Number> ny;
+};
+
+const Pairs& power_operands() {
+    static const Pairs pairs = [] {
+        Pairs p;
+        std::mt19937_64 rng(21);
+        std::uniform_real_distribution<double> base(0.001, 100.0);
+        std::uniform_real_distribution<double> exponent(-50.0, 50.0);
+        for (std::size_t i = 0; i < count; ++i) {
+            p.x.push_back(base(rng));
+            p.y.push_back(exponent(rng));
+            p.ny.emplace_back(p.y.back());
+        }
+        return p;
+    }();
+    return pairs;
+}
+
+void plain_pow_random(benchmark::State& s) {
+    const Pairs& p = power_operands();
+    std::size_t i = 0;
+    for (auto _ : s) {
+        double r = std::pow(p.x[i], p.y[i]);
+        benchmark::DoNotOptimize(r);
+        i = (i + 1) & (count - 1);
+    }
+}
+
+void ml_power_random(benchmark::State& s) {
+    const Pairs& p = power_operands();
+    std::size_t i = 0;
+    for (auto _ : s) {
+        ml::real r = ml::power(ml::real{p.x[i]}, p.ny[i]);
+        benchmark::DoNotOptimize(r);
+        i = (i + 1) & (count - 1);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(plain_add);
@@ -108,6 +151,8 @@ BENCHMARK(ml_root_int_2);
 BENCHMARK(ml_root_real_2);
 BENCHMARK(plain_pow);
 BENCHMARK(ml_power_real);
+BENCHMARK(plain_pow_random);
+BENCHMARK(ml_power_random);
 
 // Decimal text of big integers: factorials from about 20,000 digits up to
 // the largest the library allows (254016!, 1.26 million digits).

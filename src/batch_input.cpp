@@ -1,9 +1,9 @@
 #include "batch_input.hpp"
 
 #include "decoding_source.hpp"
-#include "platform/input_file.hpp"
 #include "platform/standard_streams.hpp"
 #include "program_name.hpp"
+#include "quoting.hpp"
 
 #include <utility>
 
@@ -12,7 +12,7 @@ namespace stddev {
 namespace {
 
 std::vector<std::string> names_of(const std::vector<std::string>& files) {
-    if (files.empty()) return {std::string(platform::standard_input_name)};
+    if (files.empty()) return {std::string(standard_input_name)};
     return files;
 }
 

@@ -1,9 +1,9 @@
 #include "command_line.hpp"
 
-#include "platform/input_file.hpp"
 #include "platform/standard_streams.hpp"
 #include "program_error.hpp"
 #include "program_name.hpp"
+#include "quoting.hpp"
 
 #include <limits>
 #include <string>
@@ -68,7 +68,7 @@ void answer(const program_info& program, std::string_view option, std::string_vi
 }
 
 [[noreturn]] void unexpected(std::string_view arg) {
-    throw usage_error("unexpected argument '" + std::string(arg) + "'");
+    throw usage_error("unexpected argument " + quoted_argument(arg));
 }
 
 }  // namespace
@@ -115,14 +115,14 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
     bool in_options = true;
     auto set_max_memory = [&options](std::string_view size) {
         std::optional<std::uint64_t> bytes = parse_size(size);
-        if (!bytes) throw usage_error("invalid size '" + std::string(size) + "'");
+        if (!bytes) throw usage_error("invalid size " + quoted_argument(size));
         options.max_memory = bytes;
     };
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         if (in_options && asks_for_help(arg)) {
             if (action.empty()) action = help_option;
-        } else if (!in_options || arg == platform::standard_input_name || !arg.starts_with('-')) {
+        } else if (!in_options || arg == standard_input_name || !arg.starts_with('-')) {
             options.files.emplace_back(arg);
         } else if (arg == end_of_options) {
             in_options = false;

@@ -115,6 +115,7 @@ void run_exact_batch(const run_options& options) {
         std::vector<double> block(4096);
         while (std::size_t n = reader.next_numbers(block)) moments.add(std::span(block).first(n));
     }
+    input.check_not_shrunk();
     const std::string text = exact_result_text(moments);
     status.erase();
     print_line(platform::stream::out, text);

@@ -1,6 +1,5 @@
 #include "quoting.hpp"
 
-#include "platform/input_file.hpp"
 #include "utf8.hpp"
 
 #include <cstddef>
@@ -127,8 +126,14 @@ std::string quoted_name(std::string_view name) {
     return single_quoted(name);
 }
 
+std::string quoted_argument(std::string_view text) {
+    std::string shown = quoted_name(text);
+    if (shown.front() != '\'' && shown.front() != '"') shown = "'" + shown + "'";
+    return shown;
+}
+
 std::string operand_name(std::string_view operand) {
-    return operand == platform::standard_input_name ? std::string(standard_input_in_messages) : quoted_name(operand);
+    return operand == standard_input_name ? std::string(standard_input_in_messages) : quoted_name(operand);
 }
 
 }  // namespace stddev

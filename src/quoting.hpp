@@ -23,7 +23,14 @@ namespace stddev {
 // Other printable characters of any script are shown as they are.
 std::string quoted_name(std::string_view name);
 
-// How messages name standard input.
+// `text` from the command line (an argument, an option's value) as a
+// message shows it: quoted as quoted_name quotes, and in single quotes
+// when that would leave it bare: 'x', "it's", ''$'\033''[1m'.
+std::string quoted_argument(std::string_view text);
+
+// The FILE operand that stands for standard input, and how messages name
+// standard input.
+inline constexpr std::string_view standard_input_name = "-";
 inline constexpr std::string_view standard_input_in_messages = "standard input";
 
 // The name of a FILE operand in messages: "standard input" for "-",

@@ -35,7 +35,7 @@ public:
     // commit() how many. Grows by the one rule of grown_capacity. Throws
     // std::bad_alloc.
     std::span<double> spare(std::size_t n, std::size_t limit = max_size) {
-        if (capacity_ - size_ < n && capacity_ < limit) reserve(std::min(limit, grown_capacity(capacity_, size_, n)));
+        if (capacity_ - size_ < n) reserve(std::min(limit, grown_capacity(capacity_, size_, n)));
         return {data_ + size_, capacity_ - size_};
     }
     void commit(std::size_t n) { size_ += n; }

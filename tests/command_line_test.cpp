@@ -78,6 +78,8 @@ TEST(CommandLine, Refusals) {
         {{"a", "--no-progres"}, "unexpected argument '--no-progres'"},
         {{"--max-memory"}, "option '--max-memory' needs a SIZE"},
         {{"--max-memory", "12Q"}, "invalid size '12Q'"},
+        {{"--max-memory", "\x1B[2J"}, "invalid size ''$'\\033''[2J'"},
+        {{"-\n"}, "unexpected argument '-'$'\\n'"},
         {{"--max-memory="}, "invalid size ''"},
         {{"--max-memoryX"}, "unexpected argument '--max-memoryX'"},
         // Checked before --help answers.

@@ -327,6 +327,12 @@ TEST(MathLibIntegers, SizeBoundIsExactAtTheEdge) {
     EXPECT_TRUE(ml::sub(big(past - 52), past) == Number(-52));
     EXPECT_TRUE(ml::sum(big(past - 52), big(-past)) == Number(-52));
     EXPECT_TRUE(ml::sub(past, big(past - 1)) == Number(1));
+    // Two bits apart in length, cancelling magnitudes keep at least one bit
+    // less than the longer: one bit past the bound can still give a result
+    // that fits (2^n - 2^(n-2) has n bits).
+    const integer over = pow2(max_bits);  // one bit past the bound
+    EXPECT_TRUE(ml::sub(big(over), big(pow2(max_bits - 2))) == Number(integer(over - pow2(max_bits - 2))));
+    EXPECT_TRUE(ml::sum(big(-over), big(pow2(max_bits - 2))) == Number(integer(pow2(max_bits - 2) - over)));
     EXPECT_EQ(failure_of([&] { ml::sub(big(past * 4), past); }), out_of_range);
     EXPECT_EQ(failure_of([&] { ml::sum(widest, 1); }), out_of_range);
     EXPECT_EQ(failure_of([&] { ml::sub(big(-widest), 1); }), out_of_range);

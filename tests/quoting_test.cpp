@@ -64,6 +64,14 @@ TEST(QuotedName, AsTheGnuToolsQuote) {
     for (const auto& c : cases) EXPECT_EQ(quoted_name(c.name), c.shown) << c.name;
 }
 
+TEST(QuotedArgument, AlwaysQuoted) {
+    EXPECT_EQ(stddev::quoted_argument("-x"), "'-x'");
+    EXPECT_EQ(stddev::quoted_argument(""), "''");
+    EXPECT_EQ(stddev::quoted_argument("12 Q"), "'12 Q'");
+    EXPECT_EQ(stddev::quoted_argument("it's"), "\"it's\"");
+    EXPECT_EQ(stddev::quoted_argument("\x1B[1m"), "''$'\\033''[1m'");
+}
+
 TEST(OperandName, DashIsStandardInput) {
     EXPECT_EQ(operand_name("-"), "standard input");
     EXPECT_EQ(operand_name("a b"), "'a b'");

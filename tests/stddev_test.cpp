@@ -211,8 +211,12 @@ TEST_F(TestData, MissingDirectoryCreatesNothing) {
         stddev::generate_test_data();
         FAIL() << "no error";
     } catch (const stddev::io_error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  std::string("cannot open ./standard_deviation_data/data.txt: ") + std::strerror(ENOENT));
+#ifdef _WIN32
+        const std::string reason = "Path not found";  // the system's text for ERROR_PATH_NOT_FOUND
+#else
+        const std::string reason = std::strerror(ENOENT);
+#endif
+        EXPECT_EQ(std::string(e.what()), "cannot open ./standard_deviation_data/data.txt: " + reason);
     }
     EXPECT_TRUE(fs::is_empty(fs::current_path()));
 }

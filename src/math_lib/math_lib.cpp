@@ -1,5 +1,7 @@
 #include <math_lib/math_lib.hpp>
 
+#include "correct_pow.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -200,17 +202,16 @@ bool is_signaling_nan(double v) {
     return std::isnan(v) && ((std::bit_cast<std::uint64_t>(v) >> 51) & 1u) == 0;
 }
 
-// IEEE/C99 pow. Squares and square roots skip pow: x * x and sqrt are
-// correctly rounded everywhere, which pow is not guaranteed to be.
+// IEEE/C99 pow, correctly rounded (correct_pow). Squares and square roots
+// take the one IEEE operation that gives the same correctly rounded result.
 double real_power(double x, double y) {
     // A signaling NaN gives a quiet NaN, as IEEE 754 has it, even where a
-    // quiet one gives 1 (pow(x, 0), pow(1, y)); some C libraries (mingw-w64's)
-    // give 1 there too. The sum quiets it.
+    // quiet one gives 1 (pow(x, 0), pow(1, y)). The sum quiets it.
     if (is_signaling_nan(x) || is_signaling_nan(y)) return x + y;
     if (y == 2.0) return x * x;
     // pow(-0.0, 0.5) is +0.0 and pow(-inf, 0.5) is +inf, where sqrt differs.
     if (y == 0.5 && !std::signbit(x)) return std::sqrt(x);
-    return std::pow(x, y);
+    return correct_pow(x, y);
 }
 
 double real_power_checked(double x, double y) {
@@ -418,7 +419,15 @@ Number power_slow(const Number& base, const Number& exponent) {
     return real_power_checked(as_real(base), as_real(exponent));
 }
 
-double real_power_slow(double base, const Number& exponent) { return power_slow(base, exponent).real(); }
+// power_slow's tests and result for two reals, with no Number built.
+double real_power_slow(double base, const Number& exponent) {
+    if (!exponent.is_real()) return power_slow(base, exponent).real();
+    const double y = exponent.real();
+    if (base == 0.0 && y < 0.0) raise<division_by_zero>(msg_zero_negative_power);
+    if (base < 0.0 && !(std::isfinite(y) && std::trunc(y) == y))
+        raise<invalid_value>(msg_negative_fractional_power);
+    return real_power_checked(base, y);
+}
 double real_power_slow(double base, long long exponent) { return real_power_slow(base, Number(exponent)); }
 double real_power_slow(double base, unsigned long long exponent) { return real_power_slow(base, Number(exponent)); }
 bool is_integer_two(const integer& i) { return i == 2; }

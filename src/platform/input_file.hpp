@@ -9,9 +9,6 @@
 
 namespace stddev::platform {
 
-// The name that stands for standard input among the files.
-inline constexpr std::string_view standard_input_name = "-";
-
 // The reason given when a regular file being read turns out shorter than
 // it was: "cannot read NAME: file shrank while it was read".
 inline constexpr std::string_view shrank_while_read = "file shrank while it was read";

@@ -164,6 +164,35 @@ class EditingKeysTest(unittest.TestCase):
         self.assertEqual(status, 0, rest)
 
 
+    # The control keys the editor hands to libedit as its commands, one
+    # line each in one session (the history builds up as it goes). A key
+    # left out of the editor's table would become U+FFFD and drop its line.
+    KEYS = [
+        (b"1 3", ["1.414214"]),
+        (b"\x10", ["1.414214"]),                         # Ctrl-P: the line before
+        (b"2 4 4 4 5 5 7 9", ["2.138090"]),
+        (b"\x10\x10\x0e", ["2.138090"]),                 # Ctrl-P twice, Ctrl-N: the next
+        (b"1 34\x7f", ["1.414214"]),                     # Delete: the character before
+        (b"1 34\x08", ["1.414214"]),                     # Ctrl-H: the same
+        (b"1 3x\x02\x04", ["1.414214"]),                 # Ctrl-B, Ctrl-D: the character under
+        (b"13\x01\x06 ", ["1.414214"]),                  # Ctrl-A, Ctrl-F: one forward
+        (b"1 43\x14", ["23.334524"]),                    # Ctrl-T: "1 34"
+        (b"9 9\x151 3", ["1.414214"]),                   # Ctrl-U: kill the line
+        (b"1\x16\x093", ["1.414214"]),                   # Ctrl-V: the Tab as typed
+        (b"1 3 99\x17", ["1.414214"]),                   # Ctrl-W: kill the word before
+        (b"1 3\x01\x0b\x19", ["1.414214"]),              # Ctrl-A, Ctrl-K, Ctrl-Y: yank it back
+    ]
+
+    def test_every_editing_key(self):
+        s = Session(self, editing=True)
+        s.read_until(b"> ")
+        for typed, expected in self.KEYS:
+            self.assertEqual(s.enter(typed), expected, typed)
+        self.assertEqual(s.enter(b"exit"), END)
+        status, rest = s.finish()
+        self.assertEqual(status, 0, rest)
+
+
 @unittest.skipIf(harness.termios is None, "no pseudo-terminals on this host")
 class LibeditUnusableTest(unittest.TestCase):
     """Found first on the library path under libedit's soname: a file that

@@ -232,12 +232,12 @@ class ShrinkingFileTest(Case):
 
     def test_mapped_standard_input(self):
         # Cut to half, or by a few bytes, which leaves the last page mapped
-        # and reading as zeros.
-        for size in (self.SIZE // 2, self.SIZE - 3):
-            with self.subTest(size=size):
+        # and reading as zeros; the values kept or summed exactly.
+        for size, args in [(self.SIZE // 2, []), (self.SIZE - 3, []), (self.SIZE - 3, ["--exact"])]:
+            with self.subTest(size=size, args=args):
                 self.fresh_file()
                 with open(self.name, "rb") as f:
-                    run = self.change_while_read([], f, lambda pid: True if self.mapped(pid) else None,
+                    run = self.change_while_read(args, f, lambda pid: True if self.mapped(pid) else None,
                                                  lambda _: os.truncate(self.name, size))
                 self.assertEqual(run.triple(), (1, b"", b"stddev: cannot read standard input: %s\n" % SHRANK))
 

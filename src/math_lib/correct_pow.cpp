@@ -1,0 +1,468 @@
+// x ** y correctly rounded, in three steps (Ziv's strategy):
+//  1. pow_fast: log(x) in double-double, times y, then exp, with a proven
+//     relative error bound (see below). Unless the result lies within that
+//     bound of a midpoint between two doubles, its rounding is known. A
+//     quick pass first, whose bound grows with |y log x| to 2^-61; where it
+//     cannot decide, a precise one, within 2^-68.6.
+//  2. pow_exact: the results that are midpoints (or doubles), where no
+//     precision would ever decide, recognised from the operands exactly.
+//  3. pow_accurate: Boost's cpp_bin_float at 256 bits, then 512 and 1024,
+//     until the rounding is decided.
+// Every floating step is one IEEE double operation (no fused multiply-add:
+// products are split in halves, Dekker's way), so the bits are the same on
+// every platform.
+#include "correct_pow.hpp"
+
+#include "correct_pow_tables.hpp"
+
+#include <boost/multiprecision/cpp_bin_float.hpp>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace math_lib::detail {
+namespace {
+
+namespace mp = boost::multiprecision;
+namespace tb = pow_tables;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// ---- exact double-double steps ------------------------------------------------
+// With round to nearest and no overflow or underflow, each gives a value
+// pair whose sum is exactly the operation's result.
+
+struct dd {
+    double hi, lo;
+};
+
+// a + b for any a, b (Knuth).
+dd two_sum(double a, double b) {
+    const double s = a + b;
+    const double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+// a + b when |a| >= |b| or a == 0 (Dekker).
+dd fast_two_sum(double a, double b) {
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+// a as hi + lo: hi its top 26 significant bits, lo the other 27, exactly
+// (a normal or zero).
+dd split(double a) {
+    const double hi = std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) & ~((std::uint64_t{1} << 27) - 1));
+    return {hi, a - hi};
+}
+
+// a * b as p + e, for normal or zero a and b and a normal product (Dekker's
+// product, with the halves of split): every partial product is exact but
+// lo * lo, of up to 54 bits, so p + e is within 2^-105 |a b| of a * b.
+dd two_prod(double a, double b) {
+    const double p = a * b;
+    const dd x = split(a);
+    const dd y = split(b);
+    return {p, x.lo * y.lo - (((p - x.hi * y.hi) - x.lo * y.hi) - x.hi * y.lo)};
+}
+
+// 2^e for -1074 <= e <= 1023, from its bits.
+double pow2(int e) {
+    if (e >= -1022) return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
+    return std::bit_cast<double>(std::uint64_t{1} << (e + 1074));
+}
+
+// n * 2^e for an integer 0 <= n <= 2^53 and -1074 <= e <= 971 such that the
+// product is a double or beyond DBL_MAX (then infinity): one exact product.
+double scale(double n, int e) { return n * pow2(e); }
+
+// The double nearest to m * 2^p, ties to even.
+double round_scaled(std::uint64_t m, std::int64_t p) {
+    if (m == 0) return 0.0;
+    const std::int64_t top = static_cast<std::int64_t>(std::bit_width(m)) - 1 + p;  // m * 2^p in [2^top, 2^(top+1))
+    if (top > 1023) return inf;
+    if (top < -1076) return 0.0;  // below half the smallest subnormal
+    const std::int64_t last = std::max<std::int64_t>(top - 52, -1074);  // exponent of the last place
+    const std::int64_t drop = last - p;
+    std::uint64_t q;
+    if (drop <= 0) {
+        q = m << -drop;  // at most 53 bits
+    } else {
+        const auto d = static_cast<unsigned>(drop);  // at most 65
+        q = d >= 64 ? 0 : m >> d;
+        const bool half = d <= 64 && ((m >> (d - 1)) & 1u) != 0;
+        const bool below = d >= 65 ? true : (d == 1 ? false : (m & ((std::uint64_t{1} << (d - 1)) - 1)) != 0);
+        if (half && (below || (q & 1u) != 0)) ++q;
+    }
+    return scale(static_cast<double>(q), static_cast<int>(last));
+}
+
+// x > 0 finite as m * 2^e with m an odd integer.
+void odd_parts(double x, std::uint64_t& m, int& e) {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const auto biased = static_cast<int>(bits >> 52);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    e = (biased == 0 ? 1 : biased) - 1075;
+    const int zeros = std::countr_zero(m);
+    m >>= zeros;
+    e += zeros;
+}
+
+// ---- rounding a result known to within a relative error ---------------------------
+
+// The double nearest to v = (h + l) * 2^q, where h = RN(h + l) > 0, |l| is
+// below half an ulp of h and h lies in [2^-2, 2^2), if every value within
+// err * h of h + l rounds alike; nothing otherwise. The caller has excluded
+// v below 2^-1075.1 and beyond 2^1024.1.
+std::optional<double> round_decided(double h, double l, int q, double err) {
+    const auto hb = std::bit_cast<std::uint64_t>(h);
+    if (q > -1000 && q < 1000) {
+        // A normal result: h, unless h + l lies within err h of the
+        // midpoint h +- ulp(h)/2, or h - ulp(h)/4 below a power of two.
+        const double top = std::bit_cast<double>(hb & 0x7FF0000000000000ull);  // 2^floor(log2 h)
+        double half = top * 0x1p-53;
+        if (h == top && l < 0.0) half *= 0.5;
+        if (std::fabs(std::fabs(l) - half) <= err * h) return std::nullopt;
+        return h * pow2(q);
+    }
+    int eh = static_cast<int>(hb >> 52) - 1023;  // h in [2^eh, 2^(eh+1))
+    // Just below a power of two the value lies in the binade under h's.
+    if ((hb & ((std::uint64_t{1} << 52) - 1)) == 0 && l < 0.0) --eh;
+    const int e = eh + q;  // the value's binade
+    if (e > 1023) return inf;
+    const int last = std::max(e - 52, -1074);  // exponent of the result's last place
+    const double hs = h * pow2(q - last);  // h and l in units of that place: exact
+    const double ls = l * pow2(q - last);
+    // v / 2^last = b + f + ls with b an integer and f in [0, 1]; the nearest
+    // integer is b or b + 1, decided by the sign of d = f - 1/2 + ls.
+    double b = hs;  // from 2^52 on, hs is an integer
+    double f = 0.0;
+    if (hs < 0x1p52) {
+        // floor(hs): hs + 2^52 rounds hs to an integer, one too big when it
+        // rounded up.
+        b = (hs + 0x1p52) - 0x1p52;
+        if (b > hs) b -= 1.0;
+        f = hs - b;  // exact
+    }
+    double a;
+    if (f == 0.0 && ls < 0.0) {
+        b -= 1.0;
+        a = 0.5;
+    } else {
+        a = f - 0.5;  // exact: f is 0, or in [2^-2, 1) with hs < 1, or a multiple of hs's ulp
+    }
+    const double d = a + ls;
+    if (std::fabs(d) <= hs * err) return std::nullopt;
+    return scale(d > 0.0 ? b + 1.0 : b, last);
+}
+
+// ---- the fast path -------------------------------------------------------------------
+//
+// Error bound. Write x = 2^e m with m in [2^-1/2, 2^1/2), i = round(512 m),
+// r = r_i (512 / i to 26 bits), z = m r - 1, so |z| <= 2^-9.49, and
+//   log x = e log 2 - log r + log(1 + z).
+// * m r is exact as mh r + ml r with mh the top 26 bits of m; z = zh + zl
+//   exactly.
+// * log(1 + z) = z - z^2/2 + z^3/3 - ... : z^2 in exact parts (2^-106 z^2
+//   aside). The cubic and higher terms: in the precise pass z^3/3 in
+//   double-double (within 2^-100 |z|) and z^4 D(z) in doubles (within
+//   2^-81.5 |z|); in the quick pass z^3 Q(z) in doubles, within 2^-71.4 |z|
+//   (|z^3/3| <= 2^-20.56 |z|, five roundings). The series' tail past z^9 is
+//   below 2^-88 |z|.
+// * The sum: the terms above 2^-35 |log x| join the high part exactly
+//   (fast_two_sum, the larger first), the rest, summed, lose less than
+//   2^-87 |log x|; the tables' pairs are within 2^-107 of -log r, e log 2
+//   within 2^-97.
+// So log x is within 2^-80 |log x| (precise) or 2^-71.3 |log x| (quick): for
+// r = 1 and e = 0 the sum is log(1 + z) alone; otherwise |log x| >= 2^-10.01
+// and the absolute errors above are smaller still.
+// * t = y log x as two_prod(y, hi) + y lo: with the product's 2^-105 and
+//   the sum's roundings, t is within |t| (2^-80 + 2^-103) or |t| 2^-71.2.
+// * t = k log(2)/256 + r: k log(2)/256 in three parts, the first two exact
+//   products, the reduction within 2^-95; |r| <= 2^-9.46.
+// * exp(r) = 1 + rh + rh^2 P(rh) + rl exp(rh), P to rh^4/720 in doubles:
+//   within 2^-71.2 (rounding of rh^2 P) + 2^-72.9 (the sums) + 2^-78.5 (the
+//   tail) + 2^-74 (rl's terms).
+// * 2^(j/256) (1 + r + ...): the table pair within 2^-80, one exact product
+//   in two parts, exact sums, the rest within 2^-71.9.
+// The total relative error: below 2^-69.2 + 2^-70.4 for |t| < 745.2 in the
+// precise pass, below 2^-69.2 + |t| 2^-71.2 in the quick one. round_decided
+// is given twice each, for the roundings of its own test: fast_error, and
+// fast_error + |t| log_error.
+constexpr double fast_error = 0x1p-68;
+constexpr double log_error = 0x1p-70;
+
+}  // namespace
+
+namespace {
+
+// One pass of the fast path. With Precise, z^3/3 is in double-double and the
+// error bound is fast_error; without, z^3 Q(z) is in doubles, and the bound
+// grows with |y log x|.
+template <bool Precise>
+std::optional<double> fast_pass(double x, double y) {
+    // ---- log x ----
+    auto bits = std::bit_cast<std::uint64_t>(x);
+    int e = 0;
+    if ((bits >> 52) == 0) {  // subnormal: scale into the normals
+        bits = std::bit_cast<std::uint64_t>(x * 0x1p54);
+        e = -54;
+    }
+    e += static_cast<int>(bits >> 52) - 1023;
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    // m in [2^-1/2, 2^1/2): halve mantissas from sqrt(2) up.
+    const bool halve = fraction >= 0x6A09E667F3BCDull;
+    const int i = halve ? 256 + static_cast<int>((fraction + (std::uint64_t{1} << 43)) >> 44)
+                        : 512 + static_cast<int>((fraction + (std::uint64_t{1} << 42)) >> 43);
+    e += halve ? 1 : 0;
+    const std::uint64_t m_bits = fraction | (std::uint64_t{halve ? 1022u : 1023u} << 52);
+    const double m = std::bit_cast<double>(m_bits);
+    const double mh = std::bit_cast<double>(m_bits & ~((std::uint64_t{1} << 27) - 1));
+    const double ml = m - mh;
+    const tb::log_entry& le = tb::log_table[i - tb::log_first];
+    // z = m r - 1 = (mh r - 1) + ml r, both exact.
+    const dd z = two_sum(mh * le.r - 1.0, ml * le.r);
+    // z^2 = a^2 + 2 a b + b^2 + 2 zh zl + zl^2 with zh = a + b split in
+    // halves: a^2 and a b exact, b^2 within 2^-106 z^2, zl^2 below it.
+    const double zh = z.hi;
+    const dd zs = split(zh);
+    const double a2 = zs.hi * zs.hi;
+    const double sq_low = zs.hi * zs.lo + (0.5 * (zs.lo * zs.lo) + zh * z.lo);  // (z^2 - a^2) / 2
+    const double z2 = zh * zh;
+    // The cubic and higher terms, z^3 / 3 - z^4 / 4 + ... + z^9 / 9: its
+    // high part (cubic) and the rest of it (cubic_low).
+    double cubic;
+    double cubic_low;
+    if constexpr (Precise) {
+        // z^3 / 3 in double-double, z^4 D(z), D(z) = -1/4 + z/5 - ... +
+        // z^5/9, in doubles.
+        dd c = two_prod(zh, a2);
+        c.lo += zh * (2.0 * sq_low) + z.lo * a2;
+        dd third = two_prod(c.hi, tb::third_hi);
+        third.lo += c.hi * tb::third_lo + c.lo * tb::third_hi;
+        const double d01 = zh * 0.2 - 0.25;
+        const double d23 = zh * (1.0 / 7) - 1.0 / 6;
+        const double d45 = zh * (1.0 / 9) - 0.125;
+        const double d = d01 + z2 * d23 + (z2 * z2) * d45;
+        cubic = third.hi;
+        cubic_low = third.lo + (z2 * z2) * d;
+    } else {
+        // z^3 Q(z), Q(z) = 1/3 - z/4 + ... + z^6/9, in doubles.
+        const double q01 = 1.0 / 3 - zh * 0.25;
+        const double q23 = 1.0 / 5 - zh * (1.0 / 6);
+        const double q45 = 1.0 / 7 - zh * 0.125;
+        const double q = q01 + z2 * q23 + (z2 * z2) * (q45 + z2 * (1.0 / 9));
+        cubic = (z2 * zh) * q;
+        cubic_low = 0.0;
+    }
+    // The high parts, summed exactly: e log 2 - log r, and z - z^2/2.
+    const double el = static_cast<double>(e);
+    // Each first term is the larger, or zero: |e log 2| >= 0.69 > |log r|;
+    // |log r| >= 2^-9.01 > |z| for r != 1.
+    const dd s1 = fast_two_sum(el * tb::ln2_hi, le.hi);
+    const dd s2 = fast_two_sum(zh, -0.5 * a2);
+    const dd s3 = fast_two_sum(s1.hi, s2.hi);
+    // |cubic| < 2^-20 |log x| joins the high part too; the low parts, summed
+    // in a tree, are below 2^-35 |log x| (sq_low the largest).
+    const dd s4 = fast_two_sum(s3.hi, cubic);
+    const double early = (el * tb::ln2_lo + le.lo) + s1.lo;
+    const double middle = (z.lo - sq_low) + s2.lo;
+    const double low = (early + middle) + ((s3.lo + s4.lo) + cubic_low);
+    const dd lx = fast_two_sum(s4.hi, low);
+
+    // ---- t = y log x ----
+    dd t = two_prod(y, lx.hi);
+    t.lo += y * lx.lo;
+    // Beyond these the result overflows, or is below half the smallest
+    // subnormal, by far more than the errors.
+    if (!(std::fabs(t.hi) < 709.8)) [[unlikely]] {
+        if (t.hi > 0.0) return inf;    // e^709.8 > 2^1024.02
+        if (t.hi < -745.2) return 0.0;  // e^-745.2 < 2^-1075.09
+    }
+
+    // ---- exp t ----
+    // k nearest to t / (log(2)/256), by the 1.5 * 2^52 trick.
+    const double kd = (t.hi * tb::steps_per_unit + 0x1.8p52) - 0x1.8p52;
+    const auto k = static_cast<int>(kd);
+    // r = rh + rl, |rh| <= 2^-9.46 and |rl| <= 2^-41.4.
+    const dd r0 = two_sum(t.hi - kd * tb::step_1, -(kd * tb::step_2));
+    const double rh = r0.hi;
+    const double rl = r0.lo + (t.lo - kd * tb::step_3);
+    // P(r) = 1/2 + r/6 + ... + r^4/720, Estrin's way.
+    const double r2 = rh * rh;
+    const double p = (0.5 + rh * (1.0 / 6)) + r2 * ((1.0 / 24 + rh * (1.0 / 120)) + r2 * (1.0 / 720));
+    // exp(r) - 1 - rh = rh^2 P(rh) + rl exp(rh), rl^2 aside.
+    const double e1 = r2 * p;  // exp(rh) - 1 - rh
+    const double w = e1 + (rl + rl * (rh + e1));
+    const tb::exp_entry& te = tb::exp_table[k & 255];
+    // te.hi of 26 bits: te.hi rh is exact as p1 + p2.
+    const dd rs = split(rh);
+    const double p1 = te.hi * rs.hi;
+    const double p2 = te.hi * rs.lo;
+    const dd s = fast_two_sum(te.hi, p1);
+    const double low2 = ((s.lo + p2) + te.lo) + (te.hi * w + te.lo * (rh + w));
+    const dd v = fast_two_sum(s.hi, low2);
+    // k >> 8 is floor(k / 256), also for k < 0.
+    const double err = Precise ? fast_error : fast_error + std::fabs(t.hi) * log_error;
+    return round_decided(v.hi, v.lo, k >> 8, err);
+}
+
+}  // namespace
+
+std::optional<double> pow_fast(double x, double y) {
+    if (const auto r = fast_pass<false>(x, y)) [[likely]] return r;
+    return fast_pass<true>(x, y);
+}
+
+// ---- exact results ------------------------------------------------------------------
+//
+// With x = mx 2^ex and y = my 2^ey, mx and my odd, x^y is a dyadic number (so
+// possibly a double or a midpoint; otherwise it is irrational, or a rational
+// with an odd denominator, and lies at a positive distance from every
+// midpoint) only when
+//  * y is an integer n >= 0: x^n = mx^n 2^(ex n);
+//  * y is an integer n < 0: only for mx = 1, a power of two;
+//  * y = n / 2^k with n odd, k >= 1: only when mx is a perfect 2^k-th power
+//    w^(2^k) and 2^k divides ex, giving w^n 2^(ex n / 2^k); for n < 0 only
+//    with w = 1.
+// A midpoint has at most 54 significant bits (subnormal ones fewer), so for
+// mx > 1 only w^n below 2^64 matters: n <= 40, and k <= 5 since
+// w^(2^k) < 2^53 with w >= 3. For mx = 1, 2^k must divide |ex| <= 1126.
+std::optional<double> pow_exact(double x, double y) {
+    std::uint64_t mx;
+    int ex;
+    odd_parts(x, mx, ex);
+    std::uint64_t my_abs;
+    int ey;
+    odd_parts(std::fabs(y), my_abs, ey);
+    const bool y_negative = y < 0.0;
+    if (ey >= 0 && ey + static_cast<int>(std::bit_width(my_abs)) > 62) return std::nullopt;  // |y| < 2^62 promised
+    const int k = ey < 0 ? -ey : 0;
+    const std::int64_t n_abs = static_cast<std::int64_t>(my_abs) << (ey > 0 ? ey : 0);
+    if (k > 0 && (k > 11 || (ex & ((1 << k) - 1)) != 0)) return std::nullopt;
+    const std::int64_t ex_root = ex >> k;  // exact now
+    if (mx == 1) {
+        // 2^(ex_root * n); past 2^13 in magnitude the exponent is far out of range.
+        if (n_abs > (std::int64_t{1} << 13) && ex_root != 0)
+            return (ex_root > 0) != y_negative ? inf : 0.0;
+        const std::int64_t p = ex_root * (y_negative ? -n_abs : n_abs);
+        if (p > 1100) return inf;
+        if (p < -1100) return 0.0;
+        return round_scaled(1, p);
+    }
+    if (y_negative || n_abs > 40) return std::nullopt;
+    std::uint64_t w = mx;
+    for (int j = 0; j < k; ++j) {
+        // w < 2^53: the square root of a perfect square is exact in doubles.
+        const auto s = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(w)));
+        if (s * s != w) return std::nullopt;
+        w = s;
+    }
+    std::uint64_t v = 1;
+    for (std::int64_t j = 0; j < n_abs; ++j) {
+        if (v > std::numeric_limits<std::uint64_t>::max() / w) return std::nullopt;
+        v *= w;
+    }
+    return round_scaled(v, ex_root * n_abs);
+}
+
+// ---- the accurate path ----------------------------------------------------------------
+
+namespace {
+
+// x^y at Bits bits, if the rounding is decided. Boost's log and exp are taken
+// to be within 2^10 units of the last place; with |t| = |y log x| < 2^10 the
+// result is then within 2^(21 - Bits) relative, tested as 2^(24 - Bits).
+template <unsigned Bits>
+std::optional<double> pow_at(double x, double y) {
+    using real = mp::number<mp::cpp_bin_float<Bits, mp::digit_base_2>, mp::et_off>;
+    const real t = real(y) * mp::log(real(x));
+    if (t > 709.8) return inf;
+    if (t < -745.2) return 0.0;
+    const real v = mp::exp(t);
+    int ev = 0;
+    mp::frexp(v, &ev);        // v in [2^(ev-1), 2^ev)
+    const int e = ev - 1;     // the value's binade
+    if (e > 1023) return inf;
+    const int last = std::max(e - 52, -1074);
+    const real sv = mp::ldexp(v, -last);  // v / 2^last, below 2^53
+    const real b = mp::floor(sv);
+    const real d = sv - b - 0.5;
+    if (mp::abs(d) <= mp::ldexp(sv, 24 - static_cast<int>(Bits))) return std::nullopt;
+    const auto n = b.template convert_to<std::uint64_t>() + (d > 0 ? 1u : 0u);
+    return scale(static_cast<double>(n), last);
+}
+
+}  // namespace
+
+double pow_accurate(double x, double y) {
+    if (const auto r = pow_at<256>(x, y)) return *r;
+    if (const auto r = pow_at<512>(x, y)) return *r;
+    if (const auto r = pow_at<1024>(x, y)) return *r;
+    // Only a midpoint that pow_exact missed gets here: no known pair does.
+    if (const auto r = pow_at<4096>(x, y)) return *r;
+    using real = mp::number<mp::cpp_bin_float<4096, mp::digit_base_2>, mp::et_off>;
+    return mp::exp(real(y) * mp::log(real(x))).convert_to<double>();
+}
+
+// ---- the whole function -------------------------------------------------------------------
+
+namespace {
+
+bool is_integral(double y) { return std::fabs(y) >= 0x1p52 || static_cast<double>(static_cast<std::int64_t>(y)) == y; }
+
+bool is_odd_integer(double y) {
+    if (std::fabs(y) >= 0x1p53) return false;  // even from 2^53 on
+    const auto i = static_cast<std::int64_t>(y);
+    return static_cast<double>(i) == y && (i & 1) != 0;
+}
+
+// x^y for finite x > 0, x != 1, finite y != 0.
+double pow_positive(double x, double y) {
+    if (std::fabs(y) >= 0x1p62) {
+        // |log x| >= 2^-53.01 for x != 1, so |y log x| > 2^8: far out of range.
+        return (x > 1.0) == (y > 0.0) ? inf : 0.0;
+    }
+    if (const auto r = pow_fast(x, y)) return *r;
+    if (const auto r = pow_exact(x, y)) return *r;
+    return pow_accurate(x, y);
+}
+
+}  // namespace
+
+double correct_pow(double x, double y) {
+    // The common case first, in one test: finite x > 0 other than 1, finite
+    // y other than 0 and not huge (NaNs fail every comparison).
+    if (x > 0.0 && x < inf && x != 1.0 && std::fabs(y) < 0x1p62 && y != 0.0) [[likely]] {
+        if (const auto r = pow_fast(x, y)) [[likely]] return *r;
+        if (const auto r = pow_exact(x, y)) return *r;
+        return pow_accurate(x, y);
+    }
+    if (y == 0.0) return 1.0;
+    if (x == 1.0) return 1.0;
+    if (std::isnan(x) || std::isnan(y)) return x + y;
+    const double ax = std::fabs(x);
+    if (std::isinf(y)) {
+        if (ax == 1.0) return 1.0;  // (-1) ** +-inf
+        return (ax > 1.0) == (y > 0.0) ? inf : 0.0;
+    }
+    const bool odd = is_odd_integer(y);
+    const bool negative = std::signbit(x) && odd;
+    double r;
+    if (x == 0.0 || std::isinf(x)) {
+        // 0 ** y: 0 for y > 0, inf for y < 0; inf ** y the reverse; the sign
+        // of x kept for odd integers y.
+        r = (x == 0.0) == (y > 0.0) ? 0.0 : inf;
+    } else if (x < 0.0 && !is_integral(y)) {
+        return std::numeric_limits<double>::quiet_NaN();
+    } else {
+        r = ax == 1.0 ? 1.0 : pow_positive(ax, y);
+    }
+    return negative ? -r : r;
+}
+
+}  // namespace math_lib::detail

@@ -1,0 +1,31 @@
+// The correctly rounded real power of math_lib: inside the library only (the
+// public header does not include it); tests and tools include it to reach
+// the paths one by one.
+#pragma once
+
+#include <optional>
+
+namespace math_lib::detail {
+
+// x ** y under the C99 / IEEE 754 pow rules for the special operands, and
+// for every other pair the double nearest to the exact value, ties to even
+// (an infinity beyond the range of doubles, a zero or subnormal below it).
+// The same bits on every platform: only IEEE double operations, integer
+// arithmetic and Boost.Multiprecision, no C library function.
+double correct_pow(double x, double y);
+
+// The paths of correct_pow for finite x > 0 other than 1 and finite y other
+// than 0 with |y| < 2^62; each gives either the correctly rounded result
+// or nothing.
+// The fast path: nothing when the result lies too close to a rounding
+// boundary for its error bound to decide.
+std::optional<double> pow_fast(double x, double y);
+// The results that are exact dyadic numbers of at most 64 bits: every
+// double and every midpoint between two doubles that x ** y can be.
+std::optional<double> pow_exact(double x, double y);
+// The accurate path: multiple precision, with more bits until the rounding
+// is decided; never nothing, but it loops for good on a midpoint, so
+// pow_exact goes first.
+double pow_accurate(double x, double y);
+
+}  // namespace math_lib::detail

@@ -1,0 +1,175 @@
+// The files of the platform layer, POSIX and Windows alike (the Windows
+// build runs them under Wine): FILE operands read as raw bytes, and the
+// temporary file that takes the values past the memory budget.
+#include "platform/input_file.hpp"
+#include "platform/temporary_file.hpp"
+#include "program_error.hpp"
+#include "quoting.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include "platform/windows_text.hpp"
+#endif
+
+namespace fs = std::filesystem;
+namespace platform = stddev::platform;
+
+namespace {
+
+// The system's text for "no such file", as the platform layer words it.
+std::string no_such_file() {
+#ifdef _WIN32
+    return platform::windows::error_text(ERROR_FILE_NOT_FOUND);
+#else
+    return std::strerror(ENOENT);
+#endif
+}
+
+std::string message_of(void (*body)(const std::string&), const std::string& arg) {
+    try {
+        body(arg);
+    } catch (const stddev::io_error& e) {
+        return e.what();
+    }
+    return "no io_error";
+}
+
+// A fresh directory of this test's own, removed with what it holds.
+class InDirectory : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() / (std::string("stddev-platform-") + test->name());
+        fs::remove_all(dir_);
+        fs::create_directory(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+
+    std::string write(const char* name, const std::string& bytes) const {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+        return path(name);
+    }
+
+    fs::path dir_;
+};
+
+using InputFile = InDirectory;
+
+TEST_F(InputFile, ReadsTheBytesAsTheyStand) {
+    // Line ends of both kinds and a Ctrl-Z byte: nothing is translated.
+    const std::string bytes = std::string("1\r\n2\n\x1a 3", 8) + std::string(100000, '7');
+    const std::string name = write("in.txt", bytes);
+    platform::input_file file(name);
+    std::string got;
+    char buf[4096];
+    for (std::size_t cap = 1; const std::size_t n = file.read(buf, cap); cap = cap % 4096 + 1) {
+        ASSERT_LE(n, cap);
+        got.append(buf, n);
+    }
+    EXPECT_EQ(got, bytes);
+    EXPECT_EQ(file.read(buf, sizeof buf), 0u);
+    EXPECT_EQ(platform::regular_file_size(name), std::optional<std::uint64_t>(bytes.size()));
+    EXPECT_EQ(platform::regular_file_size(write("empty.txt", "")), std::optional<std::uint64_t>(0));
+}
+
+TEST_F(InputFile, SizeOfAFilePast4GiB) {
+    // Sparse where the file system allows: no disk is written.
+    const std::string name = write("big.txt", "");
+    const std::uint64_t size = (std::uint64_t{5} << 30) + 3;
+    fs::resize_file(name, size);
+    EXPECT_EQ(platform::regular_file_size(name), std::optional<std::uint64_t>(size));
+}
+
+TEST_F(InputFile, WhatCannotBeReadIsNamed) {
+    const std::string missing = path("missing.txt");
+    const std::string dir = dir_.string();
+    auto open = [](const std::string& name) { platform::input_file file(name); };
+    EXPECT_EQ(message_of(open, missing), "cannot open " + stddev::quoted_name(missing) + ": " + no_such_file());
+    EXPECT_EQ(message_of(open, dir), "cannot open " + stddev::quoted_name(dir) + ": Is a directory");
+    EXPECT_EQ(platform::regular_file_size(missing), std::nullopt);
+    EXPECT_EQ(platform::regular_file_size(dir), std::nullopt);
+}
+
+using TemporaryFile = InDirectory;
+
+TEST_F(TemporaryFile, GivesBackWhatWasWrittenAtAnyOffsetAndLeavesNothing) {
+    std::vector<unsigned char> written(3 * 100000 + 17);
+    for (std::size_t i = 0; i < written.size(); ++i) written[i] = static_cast<unsigned char>(i * 7 + i / 251);
+    {
+        platform::temporary_file file(dir_.string());
+        file.write(written.data(), 100000);
+        file.write(written.data() + 100000, written.size() - 100000);
+        std::vector<unsigned char> back(written.size());
+        ASSERT_EQ(file.read_at(0, back.data(), back.size()), back.size());
+        EXPECT_EQ(back, written);
+        // From inside, across the end, and from the end.
+        std::vector<unsigned char> part(1000);
+        ASSERT_EQ(file.read_at(150001, part.data(), part.size()), part.size());
+        EXPECT_TRUE(std::equal(part.begin(), part.end(), written.begin() + 150001));
+        EXPECT_EQ(file.read_at(written.size() - 10, part.data(), part.size()), 10u);
+        EXPECT_TRUE(std::equal(part.begin(), part.begin() + 10, written.end() - 10));
+        EXPECT_EQ(file.read_at(written.size(), part.data(), part.size()), 0u);
+    }
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(TemporaryFile, ADirectoryThatIsMissingIsNamed) {
+    const std::string missing = path("missing");
+    auto make = [](const std::string& dir) { platform::temporary_file file(dir); };
+#ifdef _WIN32
+    const std::string reason = platform::windows::error_text(ERROR_PATH_NOT_FOUND);
+#else
+    const std::string reason = std::strerror(ENOENT);
+#endif
+    EXPECT_EQ(message_of(make, missing),
+              "cannot write a temporary file in " + stddev::quoted_name(missing) + ": " + reason);
+}
+
+// Sets TMPDIR, or with nothing removes it.
+void set_tmpdir(const std::optional<std::string>& value) {
+#ifdef _WIN32
+    ::SetEnvironmentVariableW(L"TMPDIR", value ? platform::windows::utf16_of(*value).c_str() : nullptr);
+#else
+    if (value) {
+        ::setenv("TMPDIR", value->c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+#endif
+}
+
+TEST(TemporaryDirectory, IsTmpdirWhenSetAndNotEmpty) {
+    const char* saved = std::getenv("TMPDIR");
+    const std::optional<std::string> before = saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
+    set_tmpdir("some dir \u00e9");
+    EXPECT_EQ(platform::temporary_directory(), "some dir \u00e9");
+    set_tmpdir(std::nullopt);
+    const std::string fallback = platform::temporary_directory();
+#ifdef _WIN32
+    // The system's directory, without its closing backslash.
+    EXPECT_FALSE(fallback.empty());
+    EXPECT_NE(fallback.back(), '\\');
+    EXPECT_TRUE(fs::is_directory(platform::windows::utf16_of(fallback)));
+#else
+    EXPECT_EQ(fallback, "/tmp");
+#endif
+    set_tmpdir("");
+    EXPECT_EQ(platform::temporary_directory(), fallback);
+    set_tmpdir(before);
+}
+
+}  // namespace
