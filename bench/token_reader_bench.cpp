@@ -1,9 +1,14 @@
 // The token reader per byte: next_number and next over an in-memory input
 // of the test data's format, against a loop of std::from_chars over tokens
-// already split.
+// already split; the fast loop alone with each scan loop; the numeral
+// converter against fast_float on tokens already split.
 #include "token_reader.hpp"
 
 #include "number_grammar.hpp"
+#include "plain_numeral.hpp"
+#include "token_scan.hpp"
+
+#include <fast_float/fast_float.h>
 
 #include <benchmark/benchmark.h>
 
@@ -72,15 +77,80 @@ void BM_next_and_parse_number(benchmark::State& state) {
 }
 BENCHMARK(BM_next_and_parse_number)->Unit(benchmark::kMillisecond);
 
+// The sample's tokens, split beforehand.
+const std::vector<std::pair<const char*, const char*>>& sample_tokens() {
+    static const auto tokens = [] {
+        const std::string& text = sample();
+        std::vector<std::pair<const char*, const char*>> t;
+        for (std::size_t i = 0; i < text.size();) {
+            std::size_t j = text.find('\n', i);
+            t.emplace_back(text.data() + i, text.data() + j);
+            i = j + 1;
+        }
+        return t;
+    }();
+    return tokens;
+}
+
+// The fast loop alone over the whole sample in memory, with each scan loop
+// the processor runs (0 scalar, 1 SSE2, 2 AVX2).
+void BM_plain_run(benchmark::State& state) {
+    const auto loop = static_cast<stddev::tokens::scan_loop>(state.range(0));
+    if (!stddev::tokens::can_run(loop)) {
+        state.SkipWithError("this processor cannot run the loop");
+        return;
+    }
+    const std::string& text = sample();
+    const auto begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto end = begin + text.size();
+    std::vector<double> out(4096);
+    for (auto _ : state) {
+        double sum = 0;
+        for (const unsigned char* p = begin;;) {
+            const stddev::tokens::plain_run r = stddev::tokens::convert_plain_run(loop, p, end, true, out);
+            if (r.count == 0) break;
+            for (std::size_t i = 0; i < r.count; ++i) sum += out[i];
+            p = r.end;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    count_bytes(state, text);
+}
+BENCHMARK(BM_plain_run)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The numeral converter on tokens split beforehand (the newline after each
+// is the padding it may read), against fast_float on the same tokens.
+void BM_plain_numeral_only(benchmark::State& state) {
+    const auto& tokens = sample_tokens();
+    for (auto _ : state) {
+        double sum = 0, v;
+        for (auto [b, e] : tokens) {
+            if (stddev::tokens::convert_plain_numeral(b, e, v)) sum += v;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    count_bytes(state, sample());
+}
+BENCHMARK(BM_plain_numeral_only)->Unit(benchmark::kMillisecond);
+
+void BM_fast_float_only(benchmark::State& state) {
+    const auto& tokens = sample_tokens();
+    for (auto _ : state) {
+        double sum = 0, v;
+        for (auto [b, e] : tokens) {
+            fast_float::from_chars(b, e, v);
+            sum += v;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    count_bytes(state, sample());
+}
+BENCHMARK(BM_fast_float_only)->Unit(benchmark::kMillisecond);
+
 // The conversion alone, on tokens split beforehand: what parsing costs.
 void BM_from_chars_only(benchmark::State& state) {
     const std::string& text = sample();
-    std::vector<std::pair<const char*, const char*>> tokens;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t j = text.find('\n', i);
-        tokens.emplace_back(text.data() + i, text.data() + j);
-        i = j + 1;
-    }
+    const auto& tokens = sample_tokens();
     for (auto _ : state) {
         double sum = 0, v;
         for (auto [b, e] : tokens) {

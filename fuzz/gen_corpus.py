@@ -323,9 +323,39 @@ def gen_math_lib():
             write("fuzz_math_lib", "seed", bytes([op]) + rng.choice(kinds) + rng.choice(kinds))
 
 
+# ---- fast path -------------------------------------------------------------------
+
+def gen_fast_path():
+    """A header byte (final, room, the byte after a token), then text: the
+    common numerals, tokens across the 16- and 32-byte windows, runs of
+    whitespace longer than a window, bytes >= 0x80 next to numerals."""
+    clear("fuzz_fast_path")
+    rng = random.Random(22)
+    texts = [s.encode() for s in GRAMMAR if len(s.encode()) < 80]
+    texts += [b"9007199254740993", b"1e23", b"18014398509481986", b"1.7976931348623157e308",
+              b"2.2250738585072014e-308", b"2.2250738585072011e-308", b"1234567.8901234567", b"12345678.5",
+              b"0.1234567890123456789", b"12345678901234567890", b"-0.0012345678901234"]
+    for _ in range(40):
+        values = []
+        for _ in range(rng.randrange(1, 12)):
+            v = repr(rng.uniform(-1000, 1000))
+            values.append(v[:rng.randrange(1, len(v) + 1)])
+        sep = rng.choice([" ", "\n", "\r\n", "\t", " " * 40, "\n" * 33])
+        texts.append(sep.join(values).encode() + rng.choice([b"", b"\n", b" x", b"\xc2\xa0", b"\xff"]))
+    for n in (15, 16, 17, 31, 32, 33, 39, 40, 41, 63, 64, 65):
+        texts.append(b" " * (n % 7) + b"1" * n + b" 2")
+        texts.append(b"-" + b"9" * (n // 2) + b"." + b"9" * (n - n // 2) + b"\n" * (n % 5))
+    texts += [b"7\xc2\x85" + b"8", b"1 \xe3\x80\x80 2", b"1\xd9\xa1 2", b"\x01 1", b"1 2 3 4 5 6 7 8 9 10 11"]
+    for i, t in enumerate(texts):
+        write("fuzz_fast_path", "seed", bytes([(i * 37) & 0xFF]) + t)
+        if i % 5 == 0:
+            write("fuzz_fast_path", "seed", bytes([0xFF]) + t)
+
+
 if __name__ == "__main__":
     gen_parse_number()
     gen_batch()
     gen_math_lib()
-    for t in ("fuzz_parse_number", "fuzz_batch", "fuzz_math_lib"):
+    gen_fast_path()
+    for t in ("fuzz_parse_number", "fuzz_batch", "fuzz_math_lib", "fuzz_fast_path"):
         print(t, sum(1 for _ in (CORPUS / t).iterdir()), "files")

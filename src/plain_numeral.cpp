@@ -29,7 +29,6 @@ const char* gather(const char* p, const char* last, digits_seen& d) {
 }  // namespace
 
 bool convert_any_plain_numeral(const char* p, const char* last, bool negative, double& v) {
-    if (static_cast<std::size_t>(last - p) > plain_numeral_max_length) return false;
     // The mantissa: leading zeros, which add nothing, then the digits that
     // count, the point at most once among them.
     const char* const mantissa = p;

@@ -111,7 +111,8 @@ inline bool append_digits(const char* p, std::size_t count, std::uint64_t& w) {
     return true;
 }
 
-// Any numeral of the shape, exponents and leading zeros included.
+// Any numeral of the shape, exponents and leading zeros included, its sign
+// already taken off.
 bool convert_any_plain_numeral(const char* p, const char* last, bool negative, double& v);
 
 [[gnu::always_inline]] inline bool nearest_double(std::uint64_t w, int q, bool negative, double& v) {
@@ -207,6 +208,7 @@ bool convert_any_plain_numeral(const char* p, const char* last, bool negative, d
         // An integer of at most eight digits.
         return nearest_double(first_digits(head, static_cast<unsigned>(length)), 0, negative, v);
     }
+    if (static_cast<std::size_t>(last - first) > plain_numeral_max_length) return false;
     return convert_any_plain_numeral(p, last, negative, v);
 }
 

@@ -1,4 +1,5 @@
 #include "decoding_source.hpp"
+#include "trickle_source.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,6 @@
 using stddev::tokens::decoding_source;
 
 namespace {
-
-// A source that hands out its text a few bytes per read.
-stddev::tokens::block_source trickle(std::string text, std::size_t step) {
-    auto pos = std::make_shared<std::size_t>(0);
-    return [text = std::move(text), step, pos](char* buf, std::size_t cap) {
-        const std::size_t n = std::min({step, cap, text.size() - *pos});
-        text.copy(buf, n, *pos);
-        *pos += n;
-        return n;
-    };
-}
 
 std::string decoded(const std::string& raw, std::size_t step, std::size_t cap) {
     stddev::tokens::block_source text = decoding_source(trickle(raw, step));

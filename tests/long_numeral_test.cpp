@@ -3,6 +3,7 @@
 #include "decoding_source.hpp"
 #include "number_grammar.hpp"
 #include "token_reader.hpp"
+#include "trickle_source.hpp"
 
 #include <gtest/gtest.h>
 
@@ -63,17 +64,6 @@ std::vector<long_case> load_cases() {
 std::optional<std::uint64_t> bits_of(std::optional<double> v) {
     if (!v) return std::nullopt;
     return std::bit_cast<std::uint64_t>(*v);
-}
-
-// A source that hands out its text a few bytes per read.
-stddev::tokens::block_source trickle(std::string text, std::size_t step) {
-    auto pos = std::make_shared<std::size_t>(0);
-    return [text = std::move(text), step, pos](char* buf, std::size_t cap) {
-        const std::size_t n = std::min({step, cap, text.size() - *pos});
-        text.copy(buf, n, *pos);
-        *pos += n;
-        return n;
-    };
 }
 
 std::vector<std::uint64_t> numbers_of(token_reader& reader) {

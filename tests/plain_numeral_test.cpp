@@ -90,7 +90,9 @@ TEST(PlainNumeral, DeclinesWhatItCannotBeSureOf) {
         "1.7976931348623159e308", "9007199254740993", "9007199254740993e0", "18014398509481986", "1e23",
     };
     for (const char* token : cases) EXPECT_FALSE(convert(token).has_value()) << token;
-    EXPECT_FALSE(convert("1" + std::string(64, '0')).has_value());  // longer than the converter takes
+    // Longer than the converter takes, the sign counted.
+    EXPECT_FALSE(convert("1" + std::string(64, '0')).has_value());
+    EXPECT_FALSE(convert("-" + std::string(64, '0')).has_value());
 }
 
 // Every case of the public conversion suites that the converter takes

@@ -4,6 +4,7 @@
 #include "line_reader.hpp"
 #include "number_grammar.hpp"
 #include "utf8.hpp"
+#include "trickle_source.hpp"
 
 #include <gtest/gtest.h>
 
@@ -234,17 +235,6 @@ TEST(Tokens, StripTakesWhitespaceOffBothEnds) {
     EXPECT_EQ(strip("\u3000 1 2 \u2029"), "1 2");
     EXPECT_EQ(strip(" \r\n"), "");
     EXPECT_EQ(strip("x"), "x");
-}
-
-// A source that hands out its text a few bytes per read.
-stddev::tokens::block_source trickle(std::string text, std::size_t step) {
-    auto pos = std::make_shared<std::size_t>(0);
-    return [text = std::move(text), step, pos](char* buf, std::size_t cap) {
-        std::size_t n = std::min({step, cap, text.size() - *pos});
-        text.copy(buf, n, *pos);
-        *pos += n;
-        return n;
-    };
 }
 
 strings read_all(std::string text, std::size_t step, std::size_t block) {

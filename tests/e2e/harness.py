@@ -452,6 +452,51 @@ class Build:
         argv = (self.runner if behind_runner else []) + list(args)
         return self._under_wine(argv, env, once)
 
+    def run_stderr_on_terminal(self, args, chunks, seconds, cwd=None):
+        """Runs `args` behind the runner with standard error on a
+        pseudo-terminal and `chunks` (bytes) written to standard input one
+        by one over `seconds`, standard output on a pipe. Gives (status,
+        stdout, what reached the terminal); a child that does not exit, or
+        a terminal left open, within the timeout fails the test, saying
+        which."""
+        master, slave = os.openpty()
+        try:
+            proc = subprocess.Popen(self.runner + list(args), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    stderr=slave, cwd=cwd)
+        finally:
+            os.close(slave)
+        terminal = bytearray()
+
+        def drain():
+            while True:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:  # EIO once the last writer has gone
+                    return
+                if not chunk:
+                    return
+                terminal.extend(chunk)
+
+        reader = threading.Thread(target=drain, daemon=True)
+        reader.start()
+        try:
+            for chunk in chunks:
+                proc.stdin.write(chunk)
+                proc.stdin.flush()
+                time.sleep(seconds / len(chunks))
+            out, _ = proc.communicate(timeout=self.timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.communicate()
+            raise TimedOut("%s: no exit within %g s after the end of its input"
+                           % (shlex.join(args), self.timeout)) from None
+        # The master gives EIO once the last copy of the slave is gone.
+        reader.join(timeout=self.timeout)
+        if reader.is_alive():
+            raise TimedOut("the terminal stayed open %g s after %s exited" % (self.timeout, args[0]))
+        os.close(master)
+        return proc.returncode, out, bytes(terminal)
+
     def run_terminal(self, args, data, stdout_on_terminal=False,
                      console=False):
         """Runs `args` with standard input on a plain pseudo-terminal (see

@@ -13,7 +13,6 @@ import random
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
@@ -331,39 +330,8 @@ class ProgressTest(Case):
     more than a second, standard output a pipe."""
 
     def run_on_terminal(self, args, feed_seconds=1.6):
-        master, slave = os.openpty()
-        try:
-            proc = subprocess.Popen(BUILD.runner + [STDDEV] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                    stderr=slave, cwd=self.dir)
-        finally:
-            os.close(slave)
-        terminal = bytearray()
-
-        def drain():
-            while True:
-                try:
-                    chunk = os.read(master, 4096)
-                except OSError:  # EIO once the last writer has gone
-                    return
-                if not chunk:
-                    return
-                terminal.extend(chunk)
-
-        reader = threading.Thread(target=drain, daemon=True)
-        reader.start()
-        steps = 16
-        for i in range(steps):
-            proc.stdin.write(b"%d 3\n" % i)
-            proc.stdin.flush()
-            time.sleep(feed_seconds / steps)
-        out, _ = finish(proc, "stddev after the end of its input")
-        # The program has exited: the master gives EIO once the last copy
-        # of the slave is gone.
-        reader.join(timeout=BUILD.timeout)
-        if reader.is_alive():
-            raise AssertionError("the terminal stayed open %g s after stddev exited" % BUILD.timeout)
-        os.close(master)
-        return proc.returncode, out, bytes(terminal)
+        return BUILD.run_stderr_on_terminal([STDDEV] + args, [b"%d 3\n" % i for i in range(16)], feed_seconds,
+                                            cwd=self.dir)
 
     def test_progress_line_is_shown_and_erased(self):
         values = b"".join(b"%d 3\n" % i for i in range(16))

@@ -12,7 +12,6 @@ import argparse
 import os
 import subprocess
 import sys
-import threading
 import time
 import unittest
 
@@ -198,39 +197,10 @@ class SlowPipeProgressTest(harness.InTemporaryDirectory):
         # Standard error on a pseudo-terminal; a value every quarter second.
         if harness.termios is None or BUILD.runner:
             self.skipTest("needs a pseudo-terminal for standard error, and the host's own executable")
-        master, slave = os.openpty()
-        try:
-            proc = subprocess.Popen(BUILD.runner + [STDDEV], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                    stderr=slave)
-        finally:
-            os.close(slave)
-        terminal = bytearray()
-
-        def drain():
-            while True:
-                try:
-                    chunk = os.read(master, 4096)
-                except OSError:
-                    return
-                if not chunk:
-                    return
-                terminal.extend(chunk)
-
-        reader = threading.Thread(target=drain, daemon=True)
-        reader.start()
-        for i in range(1, 13):
-            proc.stdin.write(b"%d\n" % i)
-            proc.stdin.flush()
-            time.sleep(0.25)
-        proc.stdin.close()
-        out = proc.stdout.read()
-        proc.stdout.close()
-        proc.wait(timeout=BUILD.timeout)
-        reader.join(timeout=BUILD.timeout)
-        os.close(master)
-        self.assertEqual((proc.returncode, out), (0, BUILD.result_line(list(range(1, 13)))))
+        status, out, terminal = BUILD.run_stderr_on_terminal([STDDEV], [b"%d\n" % i for i in range(1, 13)], 3.0)
+        self.assertEqual((status, out), (0, BUILD.result_line(list(range(1, 13)))))
         counts = [int(part.split(b" values")[0].rsplit(b" ", 1)[-1])
-                  for part in bytes(terminal).split(b"\r") if b" values" in part]
+                  for part in terminal.split(b"\r") if b" values" in part]
         self.assertTrue(counts, terminal)
         # Shown a second in, refreshed while the values come: by then the
         # line counts what has come, at most one value behind.
