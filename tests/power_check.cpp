@@ -9,7 +9,8 @@
 //                               for math_lib and the C library's pow: how
 //                               many are not correctly rounded, and the
 //                               largest error in ulps, against a 200-bit
-//                               reference
+//                               reference; and how often each path of
+//                               math_lib's is taken
 //   power_check table           the expected bits of the checked-in table
 //                               (tests/power_table.inc) on standard output
 //   power_check hard N SEED     pairs the fast path leaves undecided, that
@@ -91,11 +92,23 @@ void measure() {
             if (err > worst) worst = err;
             if (which == 0 && !math_lib::detail::pow_fast(p.x, p.y)) ++undecided;
         }
-        std::printf("%s: %d of 20000 not correctly rounded (%.2f %%), largest error %.4f ulp", which == 0 ? "math_lib power" : "C library pow",
+        std::printf("%s: %d of 20000 not correctly rounded (%.2f %%), largest error %.6f ulp", which == 0 ? "math_lib power" : "C library pow",
                     bad, bad / 200.0, worst);
         if (which == 0) std::printf(", fast path undecided for %d", undecided);
         std::printf("\n");
     }
+    // The paths' rates on a million pairs of the same ranges.
+    pp::rng g{2};
+    int undecided = 0;
+    int exact = 0;
+    for (int i = 0; i < 1000000; ++i) {
+        const pp::pair p = pp::measured(g);
+        if (math_lib::detail::pow_fast(p.x, p.y)) continue;
+        ++undecided;
+        if (math_lib::detail::pow_exact(p.x, p.y)) ++exact;
+    }
+    std::printf("of 1000000 such pairs the fast path leaves %d undecided: %d exact, %d to the accurate path (%.4f %%)\n",
+                undecided, exact, undecided - exact, (undecided - exact) / 10000.0);
 }
 
 void table() {

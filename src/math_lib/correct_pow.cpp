@@ -2,7 +2,7 @@
 //  1. pow_fast: log(x) in double-double, times y, then exp, with a proven
 //     relative error bound (see below). Unless the result lies within that
 //     bound of a midpoint between two doubles, its rounding is known. A
-//     quick pass first, whose bound grows with |y log x| to 2^-61; where it
+//     quick pass first, whose bound grows with |y log x|, below 2^-61; where it
 //     cannot decide, a precise one, within 2^-68.6.
 //  2. pow_exact: the results that are midpoints (or doubles), where no
 //     precision would ever decide, recognised from the operands exactly.
@@ -313,9 +313,16 @@ std::optional<double> fast_pass(double x, double y) {
 
 }  // namespace
 
+namespace {
+
+// The precise pass, out of line: the quick one stays small.
+[[gnu::noinline]] std::optional<double> precise_pass(double x, double y) { return fast_pass<true>(x, y); }
+
+}  // namespace
+
 std::optional<double> pow_fast(double x, double y) {
     if (const auto r = fast_pass<false>(x, y)) [[likely]] return r;
-    return fast_pass<true>(x, y);
+    return precise_pass(x, y);
 }
 
 // ---- exact results ------------------------------------------------------------------

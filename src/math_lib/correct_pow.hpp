@@ -24,8 +24,8 @@ std::optional<double> pow_fast(double x, double y);
 // double and every midpoint between two doubles that x ** y can be.
 std::optional<double> pow_exact(double x, double y);
 // The accurate path: multiple precision, with more bits until the rounding
-// is decided; never nothing, but it loops for good on a midpoint, so
-// pow_exact goes first.
+// is decided. A midpoint never is, so pow_exact goes first; past 4096 bits
+// it gives the nearest double to its estimate.
 double pow_accurate(double x, double y);
 
 }  // namespace math_lib::detail
