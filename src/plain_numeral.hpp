@@ -117,13 +117,15 @@ bool convert_any_plain_numeral(const char* p, const char* last, bool negative, d
 
 [[gnu::always_inline]] inline bool nearest_double(std::uint64_t w, int q, bool negative, double& v) {
     // Clinger: w and 10^|q| are exact doubles, so one operation rounds once.
+    // The sign bit, set without a branch: half the values of a typical
+    // input are negative, in no order a predictor could learn.
+    const std::uint64_t sign = static_cast<std::uint64_t>(negative) << 63;
     if (q >= -22 && q <= 22 && w <= (std::uint64_t{1} << 53)) {
         const double d = static_cast<double>(w);
         const double r = q < 0 ? d / pow10_exact[-q] : d * pow10_exact[q];
-        v = negative ? -r : r;
+        v = std::bit_cast<double>(std::bit_cast<std::uint64_t>(r) | sign);
         return true;
     }
-    const std::uint64_t sign = negative ? std::uint64_t{1} << 63 : 0;
     if (w == 0) {
         v = std::bit_cast<double>(sign);
         return true;

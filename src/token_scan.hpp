@@ -1,8 +1,9 @@
 // The batch reader's fast loop: runs of plain numerals, the common token,
 // found and converted in one pass. ASCII whitespace and the ends of tokens
-// are found 16 bytes at a time with SSE2 (every x86-64 has it) or 32 with
-// AVX2 where the processor has it, chosen once at run time; elsewhere byte
-// by byte, the loop that the vector ones must match exactly.
+// are found 32 bytes at a time: with SSE2 (every x86-64 has it) in two
+// halves of 16, or with AVX2 where the processor has it, chosen once at run
+// time; elsewhere byte by byte, the loop that the vector ones must match
+// exactly.
 #pragma once
 
 #include <cstddef>
