@@ -180,13 +180,14 @@ std::optional<double> round_decided(double h, double l, int q, double err) {
 // So log x is within 2^-80 |log x| (precise) or 2^-71.3 |log x| (quick): for
 // r = 1 and e = 0 the sum is log(1 + z) alone; otherwise |log x| >= 2^-10.01
 // and the absolute errors above are smaller still.
-// * t = y log x as two_prod(y, hi) + y lo: with the product's 2^-105 and
-//   the sum's roundings, t is within |t| (2^-80 + 2^-103) or |t| 2^-71.2.
+// * t = y log x as two_prod(y, hi) + y lo, lo below 2^-35 |log x|: with the
+//   product's 2^-105 and the sum's rounding (2^-88 |t|), t is within
+//   |t| 2^-79.9 or |t| 2^-71.2.
 // * t = k log(2)/256 + r: k log(2)/256 in three parts, the first two exact
-//   products, the reduction within 2^-95; |r| <= 2^-9.46.
-// * exp(r) = 1 + rh + rh^2 P(rh) + rl exp(rh), P to rh^4/720 in doubles:
-//   within 2^-71.2 (rounding of rh^2 P) + 2^-72.9 (the sums) + 2^-78.5 (the
-//   tail) + 2^-74 (rl's terms).
+//   products, the reduction within 2^-77.5; |rh| <= 2^-9.46, |rl| <= 2^-25.3.
+// * exp(r) = 1 + rh + rh^2 P(rh) + rl exp(rh) (1 + rl/2), P to rh^4/720 in
+//   doubles: within 2^-71.2 (rounding of rh^2 P) + 2^-72.9 (the sums) +
+//   2^-78.5 (the tail) + 2^-77 (rl^3 and the roundings of rl's terms).
 // * 2^(j/256) (1 + r + ...): the table pair within 2^-80, one exact product
 //   in two parts, exact sums, the rest within 2^-71.9.
 // The total relative error: below 2^-69.2 + 2^-70.4 for |t| < 745.2 in the
@@ -272,11 +273,11 @@ std::optional<double> fast_pass(double x, double y) {
     const double early = (el * tb::ln2_lo + le.lo) + s1.lo;
     const double middle = (z.lo - sq_low) + s2.lo;
     const double low = (early + middle) + ((s3.lo + s4.lo) + cubic_low);
-    const dd lx = fast_two_sum(s4.hi, low);
 
     // ---- t = y log x ----
-    dd t = two_prod(y, lx.hi);
-    t.lo += y * lx.lo;
+    // Not normalized, so that t.hi is at hand early: |t.lo| <= 2^-35 |t|.
+    dd t = two_prod(y, s4.hi);
+    t.lo += y * low;
     // Beyond these the result overflows, or is below half the smallest
     // subnormal, by far more than the errors.
     if (!(std::fabs(t.hi) < 709.8)) [[unlikely]] {
@@ -288,16 +289,19 @@ std::optional<double> fast_pass(double x, double y) {
     // k nearest to t / (log(2)/256), by the 1.5 * 2^52 trick.
     const double kd = (t.hi * tb::steps_per_unit + 0x1.8p52) - 0x1.8p52;
     const auto k = static_cast<int>(kd);
-    // r = rh + rl, |rh| <= 2^-9.46 and |rl| <= 2^-41.4.
+    // r = rh + rl, |rh| <= 2^-9.46 and |rl| <= 2^-25.3.
     const dd r0 = two_sum(t.hi - kd * tb::step_1, -(kd * tb::step_2));
     const double rh = r0.hi;
     const double rl = r0.lo + (t.lo - kd * tb::step_3);
     // P(r) = 1/2 + r/6 + ... + r^4/720, Estrin's way.
     const double r2 = rh * rh;
     const double p = (0.5 + rh * (1.0 / 6)) + r2 * ((1.0 / 24 + rh * (1.0 / 120)) + r2 * (1.0 / 720));
-    // exp(r) - 1 - rh = rh^2 P(rh) + rl exp(rh), rl^2 aside.
-    const double e1 = r2 * p;  // exp(rh) - 1 - rh
-    const double w = e1 + (rl + rl * (rh + e1));
+    // exp(r) - 1 - rh = e1 + rl exp(rh) (1 + rl/2), rl^3 aside, with
+    // e1 = rh^2 P(rh) = exp(rh) - 1 - rh and g = exp(rh) - 1.
+    const double e1 = r2 * p;
+    const double g = rh + e1;
+    const double half_rl = 0.5 * rl;
+    const double w = e1 + (rl + rl * ((g + half_rl) + half_rl * g));
     const tb::exp_entry& te = tb::exp_table[k & 255];
     // te.hi of 26 bits: te.hi rh is exact as p1 + p2.
     const dd rs = split(rh);
@@ -429,6 +433,13 @@ bool is_odd_integer(double y) {
 }
 
 // x^y for finite x > 0, x != 1, finite y != 0.
+// The rest of pow_positive after a quick pass that did not decide.
+[[gnu::noinline]] double beyond_quick_pass(double x, double y) {
+    if (const auto r = precise_pass(x, y)) return *r;
+    if (const auto r = pow_exact(x, y)) return *r;
+    return pow_accurate(x, y);
+}
+
 double pow_positive(double x, double y) {
     if (std::fabs(y) >= 0x1p62) {
         // |log x| >= 2^-53.01 for x != 1, so |y log x| > 2^8: far out of range.
@@ -445,9 +456,8 @@ double correct_pow(double x, double y) {
     // The common case first, in one test: finite x > 0 other than 1, finite
     // y other than 0 and not huge (NaNs fail every comparison).
     if (x > 0.0 && x < inf && x != 1.0 && std::fabs(y) < 0x1p62 && y != 0.0) [[likely]] {
-        if (const auto r = pow_fast(x, y)) [[likely]] return *r;
-        if (const auto r = pow_exact(x, y)) return *r;
-        return pow_accurate(x, y);
+        if (const auto r = fast_pass<false>(x, y)) [[likely]] return *r;
+        return beyond_quick_pass(x, y);
     }
     if (y == 0.0) return 1.0;
     if (x == 1.0) return 1.0;
