@@ -114,21 +114,35 @@ void odd_parts(double x, std::uint64_t& m, int& e) {
 
 // ---- rounding a result known to within a relative error ---------------------------
 
+// What the passes below give when the rounding is not decided: never a
+// result of theirs, which are all >= 0. A plain double, not an optional, so
+// that it comes back in a register.
+constexpr double undecided = -1.0;
+
+// round_decided for results near or beyond the ends of the normal range,
+// out of line: the common case stays small.
+[[gnu::noinline]] double round_decided_far(double h, double l, int q, double err);
+
 // The double nearest to v = (h + l) * 2^q, where h = RN(h + l) > 0, |l| is
 // below half an ulp of h and h lies in [2^-2, 2^2), if every value within
-// err * h of h + l rounds alike; nothing otherwise. The caller has excluded
+// err * h of h + l rounds alike; undecided otherwise. The caller has excluded
 // v below 2^-1075.1 and beyond 2^1024.1.
-std::optional<double> round_decided(double h, double l, int q, double err) {
-    const auto hb = std::bit_cast<std::uint64_t>(h);
-    if (q > -1000 && q < 1000) {
+[[gnu::always_inline]] inline double round_decided(double h, double l, int q, double err) {
+    if (q > -1000 && q < 1000) [[likely]] {
         // A normal result: h, unless h + l lies within err h of the
         // midpoint h +- ulp(h)/2, or h - ulp(h)/4 below a power of two.
+        const auto hb = std::bit_cast<std::uint64_t>(h);
         const double top = std::bit_cast<double>(hb & 0x7FF0000000000000ull);  // 2^floor(log2 h)
         double half = top * 0x1p-53;
         if (h == top && l < 0.0) half *= 0.5;
-        if (std::fabs(std::fabs(l) - half) <= err * h) return std::nullopt;
+        if (std::fabs(std::fabs(l) - half) <= err * h) return undecided;
         return h * pow2(q);
     }
+    return round_decided_far(h, l, q, err);
+}
+
+double round_decided_far(double h, double l, int q, double err) {
+    const auto hb = std::bit_cast<std::uint64_t>(h);
     int eh = static_cast<int>(hb >> 52) - 1023;  // h in [2^eh, 2^(eh+1))
     // Just below a power of two the value lies in the binade under h's.
     if ((hb & ((std::uint64_t{1} << 52) - 1)) == 0 && l < 0.0) --eh;
@@ -156,7 +170,7 @@ std::optional<double> round_decided(double h, double l, int q, double err) {
         a = f - 0.5;  // exact: f is 0, or in [2^-2, 1) with hs < 1, or a multiple of hs's ulp
     }
     const double d = a + ls;
-    if (std::fabs(d) <= hs * err) return std::nullopt;
+    if (std::fabs(d) <= hs * err) return undecided;
     return scale(d > 0.0 ? b + 1.0 : b, last);
 }
 
@@ -201,11 +215,11 @@ constexpr double log_error = 0x1p-70;
 
 namespace {
 
-// One pass of the fast path. With Precise, z^3/3 is in double-double and the
+// One pass of the fast path (undecided where it cannot round). With Precise, z^3/3 is in double-double and the
 // error bound is fast_error; without, z^3 Q(z) is in doubles, and the bound
 // grows with |y log x|.
 template <bool Precise>
-std::optional<double> fast_pass(double x, double y) {
+[[gnu::always_inline]] inline double fast_pass(double x, double y) {
     // ---- log x ----
     auto bits = std::bit_cast<std::uint64_t>(x);
     int e = 0;
@@ -320,13 +334,15 @@ std::optional<double> fast_pass(double x, double y) {
 namespace {
 
 // The precise pass, out of line: the quick one stays small.
-[[gnu::noinline]] std::optional<double> precise_pass(double x, double y) { return fast_pass<true>(x, y); }
+[[gnu::noinline]] double precise_pass(double x, double y) { return fast_pass<true>(x, y); }
 
 }  // namespace
 
 std::optional<double> pow_fast(double x, double y) {
-    if (const auto r = fast_pass<false>(x, y)) [[likely]] return r;
-    return precise_pass(x, y);
+    double r = fast_pass<false>(x, y);
+    if (r == undecided) r = precise_pass(x, y);
+    if (r == undecided) return std::nullopt;
+    return r;
 }
 
 // ---- exact results ------------------------------------------------------------------
@@ -435,7 +451,7 @@ bool is_odd_integer(double y) {
 // x^y for finite x > 0, x != 1, finite y != 0.
 // The rest of pow_positive after a quick pass that did not decide.
 [[gnu::noinline]] double beyond_quick_pass(double x, double y) {
-    if (const auto r = precise_pass(x, y)) return *r;
+    if (const double r = precise_pass(x, y); r != undecided) return r;
     if (const auto r = pow_exact(x, y)) return *r;
     return pow_accurate(x, y);
 }
@@ -456,7 +472,7 @@ double correct_pow(double x, double y) {
     // The common case first, in one test: finite x > 0 other than 1, finite
     // y other than 0 and not huge (NaNs fail every comparison).
     if (x > 0.0 && x < inf && x != 1.0 && std::fabs(y) < 0x1p62 && y != 0.0) [[likely]] {
-        if (const auto r = fast_pass<false>(x, y)) [[likely]] return *r;
+        if (const double r = fast_pass<false>(x, y); r != undecided) [[likely]] return r;
         return beyond_quick_pass(x, y);
     }
     if (y == 0.0) return 1.0;
