@@ -52,6 +52,7 @@ struct reader {
     unsigned u16() { return byte() | static_cast<unsigned>(byte()) << 8; }
 };
 
+// clang-format off
 const double special_reals[] = {
     0.0, -0.0, 1.0, -1.0, 2.0, -2.0, 0.5, -0.5, 3.0, -3.0, 1.5, -2.5, 10.0, 400.0, -400.0,
     std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
@@ -69,6 +70,7 @@ const double special_reals[] = {
     1e300, -1e300, 1e-300, 1e200, 1e-200, 0x1p1023, 0x1p-1022, 0x1p-1074 * 3,
     1.0 / 3.0, 0.1, 1e16, 1e22, 1e23,
 };
+// clang-format on
 constexpr std::size_t special_count = sizeof special_reals / sizeof special_reals[0];
 
 constexpr std::uint64_t max_bits = ml::max_integer_bits;

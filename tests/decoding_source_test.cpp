@@ -33,6 +33,7 @@ std::string utf16(std::u16string_view units, bool little) {
 }
 
 TEST(DecodingSource, ByTheByteOrderMark) {
+    // clang-format off
     const struct {
         std::string raw;
         std::string text;
@@ -67,6 +68,7 @@ TEST(DecodingSource, ByTheByteOrderMark) {
         {"\xff\xfe" + utf16(u"\xd83d", true) + "3", "\ufffd\ufffd"},
         {std::string("\xfe\xff\x00", 3), "\ufffd"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         for (std::size_t step : {1u, 2u, 3u, 1000u}) {
             for (std::size_t cap : {1u, 2u, 5u, 4096u}) {

@@ -58,6 +58,7 @@ void expect_same_as_oracle(std::string_view token) {
 }
 
 TEST(PlainNumeral, TakesEachShape) {
+    // clang-format off
     const char* cases[] = {
         "5", "-5", "+5", "5.", ".5", "-.5", "0", "-0", "+0", "0.0", "-0.000", "007", "00000000000000000000001",
         "12345678", "123456789", "1234567.5", "12345678.5", "-1234567.8901234567", "0.000123", ".000000000000000000001",
@@ -66,6 +67,7 @@ TEST(PlainNumeral, TakesEachShape) {
         "1.234567890123456789", "0.1234567890123456789", "934.8278499648998", "-921.83380613893", "1e22", "1e24",
         "8.98846567431158e307", "1.7976931348623157e308", "2.2250738585072014e-308", "1e-307", "4.35e-5",
     };
+    // clang-format on
     for (const char* token : cases) {
         SCOPED_TRACE(token);
         ASSERT_TRUE(convert(token).has_value());
@@ -74,21 +76,25 @@ TEST(PlainNumeral, TakesEachShape) {
 }
 
 TEST(PlainNumeral, DeclinesWhatIsNoPlainNumeral) {
+    // clang-format off
     const char* cases[] = {
         "", "+", "-", ".", "+.", "-.", "e5", ".e5", "1e", "1e+", "1e-", "1.2.3", "1e5.5", "1e5e5", "--1", "+-1", "-+1",
         "1-", "1+", "1x", "x1", "1_0", "1_000.5", "0x10", "1,5", "inf", "nan", "-inf", " 1", "1 ", "1\n", "12345678 ",
         "1234567.x", "1234567.8901x", "1234567.8901234x", "1\xff", "\xd9\xa1",
     };
+    // clang-format on
     for (const char* token : cases) EXPECT_FALSE(convert(token).has_value()) << token;
 }
 
 // More than 19 digits, results that are subnormal or infinite, and exact
 // midpoints between two doubles are left to the general conversion.
 TEST(PlainNumeral, DeclinesWhatItCannotBeSureOf) {
+    // clang-format off
     const char* cases[] = {
         "12345678901234567890", "0.12345678901234567890", "1e400", "1e-400", "4.9e-324", "2.2250738585072011e-308",
         "1.7976931348623159e308", "9007199254740993", "9007199254740993e0", "18014398509481986", "1e23",
     };
+    // clang-format on
     for (const char* token : cases) EXPECT_FALSE(convert(token).has_value()) << token;
     // Longer than the converter takes, the sign counted.
     EXPECT_FALSE(convert("1" + std::string(64, '0')).has_value());

@@ -89,7 +89,9 @@ inline pair family_pair(int f, rng& g) {
     case 3: {
         const double d = (g.unit() - 0.5) * pow2(-static_cast<int>(g.below(52)));
         const double x = 1.0 + d;
-        return {x, g.uniform(-700.0, 700.0) * pow2(static_cast<int>(g.below(52)))};
+        // |y| up to 700 2^63: past 2^62 with x this near 1 the result can
+        // still be finite.
+        return {x, g.uniform(-700.0, 700.0) * pow2(static_cast<int>(g.below(64)))};
     }
     case 4: {
         const double x = g.below(2) == 0 ? random_magnitude(g, -1074, -900) : random_magnitude(g, 900, 1023);
@@ -116,6 +118,11 @@ inline pair family_pair(int f, rng& g) {
 inline constexpr pair fixed_pairs[] = {
     // Misrounded by a common C library.
     {3.14, 112.0},
+    // 1 - 2^-53 to exponents past 2^62: e^576 and e^-704, finite (the
+    // first found by fuzz_math_lib), and e^1024, beyond the doubles.
+    {0x1.fffffffffffffp-1, -0x1.2p+62},
+    {0x1.fffffffffffffp-1, 0x1.6p+62},
+    {0x1.fffffffffffffp-1, -0x1p+63},
     // Hard: the fast path cannot decide them (found by power_check hard).
     {0x1.18b81e724183p+7, 0x1p+5},
     {0x1.f8a6ddce250f4p-1022, -0x1.a79538aa63334p-1},

@@ -40,6 +40,7 @@ const double inf = std::numeric_limits<double>::infinity();
 const double min_subnormal = std::numeric_limits<double>::denorm_min();
 
 TEST(ParseNumber, AcceptsEveryFormOfTheGrammar) {
+    // clang-format off
     const accepted_case cases[] = {
         // numerals
         {"5", 5.0}, {"5.", 5.0}, {".5", 0.5}, {"0.5", 0.5}, {"+7", 7.0}, {"-7", -7.0},
@@ -64,6 +65,7 @@ TEST(ParseNumber, AcceptsEveryFormOfTheGrammar) {
         {"1e99999999999999999999999", inf}, {"1e-99999999999999999999999", 0.0},
         {"0e99999999999999999999999", 0.0}, {"1_0e-9999", 0.0}, {"\u0661e999", inf},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.token);
         std::optional<double> v = parse_number(c.token);
@@ -77,11 +79,13 @@ TEST(ParseNumber, AcceptsEveryFormOfTheGrammar) {
 // infinity or zero itself), told apart by the magnitude alone.
 TEST(ParseNumber, OutOfRangeNumeralsGiveAnInfinityOrZero) {
     const std::string zeros(400, '0');
+    // clang-format off
     const accepted_case cases[] = {
         {"1e309", inf}, {"-1e309", -inf}, {"1e-400", 0.0}, {"-1e-400", -0.0},
         {"999e307", inf}, {"15.25E+400", inf}, {"1.5e-400", 0.0}, {"000123.5e-330", 0.0},
         {"1e99999999999999999999999", inf}, {"-1e-99999999999999999999999", -0.0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.token);
         EXPECT_EQ(bits(stddev::tokens::detail::out_of_range_value(c.token)), bits(c.value));
@@ -103,6 +107,7 @@ TEST(ParseNumber, NanWordsGiveNan) {
 }
 
 TEST(ParseNumber, RejectsWhatTheGrammarDoesNot) {
+    // clang-format off
     const char* cases[] = {
         "", "+", "-", ".", "+.", "e5", "E5", ".e5", "1e", "1e+", "1e-", "1e+-5", "1.2.3", "1e5.5", "1e5e5",
         "+-1", "-+1", "--1", "++1", "1-", "1+", "1+2",                         // signs
@@ -112,6 +117,7 @@ TEST(ParseNumber, RejectsWhatTheGrammarDoesNot) {
         "\u0661_", "1\u00b2", "\u2460", "\uff0e5",                             // not decimal digits
         "\xe2\x80", "1\xff", "\xc0\xb1", "1\xed\xa0\x80", "\xf4\x90\x80\x80", "\xef\xbb\xbf\x31",
     };
+    // clang-format on
     for (const char* token : cases) {
         SCOPED_TRACE(token);
         EXPECT_FALSE(parse_number(token).has_value());

@@ -367,7 +367,7 @@ std::optional<double> pow_exact(double x, double y) {
     int ey;
     odd_parts(std::fabs(y), my_abs, ey);
     const bool y_negative = y < 0.0;
-    if (ey >= 0 && ey + static_cast<int>(std::bit_width(my_abs)) > 62) return std::nullopt;  // |y| < 2^62 promised
+    if (ey >= 0 && ey + static_cast<int>(std::bit_width(my_abs)) > 63) return std::nullopt;  // |y| < 2^63 promised
     const int k = ey < 0 ? -ey : 0;
     const std::int64_t n_abs = static_cast<std::int64_t>(my_abs) << (ey > 0 ? ey : 0);
     if (k > 0 && (k > 11 || (ex & ((1 << k) - 1)) != 0)) return std::nullopt;
@@ -457,8 +457,9 @@ bool is_odd_integer(double y) {
 }
 
 double pow_positive(double x, double y) {
-    if (std::fabs(y) >= 0x1p62) {
-        // |log x| >= 2^-53.01 for x != 1, so |y log x| > 2^8: far out of range.
+    if (std::fabs(y) >= 0x1p63) {
+        // |log x| > 2^-53 for x != 1, so |y log x| > 2^10: far out of range.
+        // (From 2^62 it is not: (1 - 2^-53) ** 2^62 = e^-512.)
         return (x > 1.0) == (y > 0.0) ? inf : 0.0;
     }
     if (const auto r = pow_fast(x, y)) return *r;
@@ -471,7 +472,7 @@ double pow_positive(double x, double y) {
 double correct_pow(double x, double y) {
     // The common case first, in one test: finite x > 0 other than 1, finite
     // y other than 0 and not huge (NaNs fail every comparison).
-    if (x > 0.0 && x < inf && x != 1.0 && std::fabs(y) < 0x1p62 && y != 0.0) [[likely]] {
+    if (x > 0.0 && x < inf && x != 1.0 && std::fabs(y) < 0x1p63 && y != 0.0) [[likely]] {
         if (const double r = fast_pass<false>(x, y); r != undecided) [[likely]] return r;
         return beyond_quick_pass(x, y);
     }

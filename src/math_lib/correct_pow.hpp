@@ -15,7 +15,7 @@ namespace math_lib::detail {
 double correct_pow(double x, double y);
 
 // The paths of correct_pow for finite x > 0 other than 1 and finite y other
-// than 0 with |y| < 2^62; each gives either the correctly rounded result
+// than 0 with |y| < 2^63; each gives either the correctly rounded result
 // or nothing.
 // The fast path: nothing when the result lies too close to a rounding
 // boundary for its error bound to decide.
