@@ -64,20 +64,36 @@ void library(benchmark::State& state, Op op) {
 const ml::Number int_two = 2;
 const ml::Number real_two = 2.0;
 
-void plain_add(benchmark::State& s) { plain(s, [](double a, double b) { return a + b; }); }
-void ml_sum(benchmark::State& s) { library(s, [](const ml::Number& a, const ml::Number& b) { return ml::sum(a, b); }); }
-void plain_sub(benchmark::State& s) { plain(s, [](double a, double b) { return a - b; }); }
-void ml_sub(benchmark::State& s) { library(s, [](const ml::Number& a, const ml::Number& b) { return ml::sub(a, b); }); }
-void plain_div(benchmark::State& s) { plain(s, [](double a, double b) { return a / b; }); }
-void ml_div(benchmark::State& s) { library(s, [](const ml::Number& a, const ml::Number& b) { return ml::div(a, b); }); }
-void plain_square(benchmark::State& s) { plain(s, [](double a, double) { return a * a; }); }
+void plain_add(benchmark::State& s) {
+    plain(s, [](double a, double b) { return a + b; });
+}
+void ml_sum(benchmark::State& s) {
+    library(s, [](const ml::Number& a, const ml::Number& b) { return ml::sum(a, b); });
+}
+void plain_sub(benchmark::State& s) {
+    plain(s, [](double a, double b) { return a - b; });
+}
+void ml_sub(benchmark::State& s) {
+    library(s, [](const ml::Number& a, const ml::Number& b) { return ml::sub(a, b); });
+}
+void plain_div(benchmark::State& s) {
+    plain(s, [](double a, double b) { return a / b; });
+}
+void ml_div(benchmark::State& s) {
+    library(s, [](const ml::Number& a, const ml::Number& b) { return ml::div(a, b); });
+}
+void plain_square(benchmark::State& s) {
+    plain(s, [](double a, double) { return a * a; });
+}
 void ml_power_int_2(benchmark::State& s) {
     library(s, [](const ml::Number& a, const ml::Number&) { return ml::power(a, int_two); });
 }
 void ml_power_real_2(benchmark::State& s) {
     library(s, [](const ml::Number& a, const ml::Number&) { return ml::power(a, real_two); });
 }
-void plain_sqrt(benchmark::State& s) { plain(s, [](double a, double) { return std::sqrt(a); }); }
+void plain_sqrt(benchmark::State& s) {
+    plain(s, [](double a, double) { return std::sqrt(a); });
+}
 void ml_root_int_2(benchmark::State& s) {
     library(s, [](const ml::Number&, const ml::Number& b) { return ml::root(int_two, b); });
 }
@@ -85,11 +101,11 @@ void ml_root_real_2(benchmark::State& s) {
     library(s, [](const ml::Number&, const ml::Number& b) { return ml::root(real_two, b); });
 }
 // The general real power, outside the fast path, for scale.
-void plain_pow(benchmark::State& s) { plain(s, [](double a, double b) { return std::pow(a, b / 1000.0); }); }
+void plain_pow(benchmark::State& s) {
+    plain(s, [](double a, double b) { return std::pow(a, b / 1000.0); });
+}
 void ml_power_real(benchmark::State& s) {
-    library(s, [](const ml::Number& a, const ml::Number& b) {
-        return ml::power(a, ml::Number(b.real() / 1000.0));
-    });
+    library(s, [](const ml::Number& a, const ml::Number& b) { return ml::power(a, ml::Number(b.real() / 1000.0)); });
 }
 
 // The correctly rounded real power against the C library's pow, on random

@@ -135,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fail("next_numbers() differs");
         }
     }
-    if (read.size() != want_values.size()) fail("next_numbers() stops early, before", fuzz_ref::describe(want_values[read.size()]));
+    if (read.size() != want_values.size())
+        fail("next_numbers() stops early, before", fuzz_ref::describe(want_values[read.size()]));
     double v = 0;
     if (number_reader.next_number(v)) fail("next_number() gives a value after the end");
 

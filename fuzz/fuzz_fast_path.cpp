@@ -53,7 +53,8 @@ bool fast_float_value(std::string_view token, double& v) {
 
 void check_converter(std::string_view token, char after) {
     double unpadded = 0;
-    const bool took = stddev::tokens::convert_plain_numeral_unpadded(token.data(), token.data() + token.size(), unpadded);
+    const bool took =
+        stddev::tokens::convert_plain_numeral_unpadded(token.data(), token.data() + token.size(), unpadded);
     std::string padded(token);
     padded.append(stddev::tokens::plain_numeral_padding, after);
     double v = 0;
@@ -124,8 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<run_record> scalar = walk(stddev::tokens::scan_loop::scalar, begin, end, final, room);
     for (const run_record& rec : scalar) {
         std::vector<std::uint64_t> want;
-        for (std::string_view token : fuzz_ref::split(text.substr(static_cast<std::size_t>(rec.from),
-                                                                  static_cast<std::size_t>(rec.to - rec.from)))) {
+        for (std::string_view token : fuzz_ref::split(
+                 text.substr(static_cast<std::size_t>(rec.from), static_cast<std::size_t>(rec.to - rec.from)))) {
             const std::optional<double> v = fuzz_ref::parse_number(token);
             if (!v) fail("the scalar loop passed a token that is no number", text);
             want.push_back(bits(*v));

@@ -95,7 +95,8 @@ Number read_number(reader& r) {
         const unsigned u = r.u16();
         unsigned k = u % 1100;
         // One in four near the bound: such operands take half a megabyte.
-        if ((sign & 0x0A) == 0x02) k = static_cast<unsigned>(sign & 4 ? max_bits - 3 + u % 5 : max_bits / 2 - 1 + u % 3);
+        if ((sign & 0x0A) == 0x02)
+            k = static_cast<unsigned>(sign & 4 ? max_bits - 3 + u % 5 : max_bits / 2 - 1 + u % 3);
         const auto d = static_cast<std::int8_t>(r.byte());
         integer v = (integer(1) << k) + d;
         return Number(sign & 1 ? integer(-v) : v);
@@ -200,13 +201,16 @@ bool same_bits(double a, double b) {
 }
 
 void expect_real(const outcome& got, double want) {
-    if (got.k != kind::value) fail(std::string("gives ") + kind_name(got.k) + " \"" + got.message + "\", expected the real " + text(Number(want)));
+    if (got.k != kind::value)
+        fail(std::string("gives ") + kind_name(got.k) + " \"" + got.message + "\", expected the real " +
+             text(Number(want)));
     if (!got.value.is_real()) fail("gives the integer " + text(got.value) + ", expected a real");
     if (!same_bits(got.value.real(), want)) fail("gives " + text(got.value) + ", expected " + text(Number(want)));
 }
 
 const integer& expect_integer(const outcome& got) {
-    if (got.k != kind::value) fail(std::string("gives ") + kind_name(got.k) + " \"" + got.message + "\", expected an integer");
+    if (got.k != kind::value)
+        fail(std::string("gives ") + kind_name(got.k) + " \"" + got.message + "\", expected an integer");
     if (!got.value.is_integer()) fail("gives the real " + text(got.value) + ", expected an integer");
     return got.value.int_value();
 }
@@ -228,7 +232,9 @@ std::optional<double> to_real(const integer& i) {
 }
 
 // Number to real as the operations must convert it.
-std::optional<double> as_real(const Number& n) { return n.is_real() ? std::optional<double>(n.real()) : to_real(n.int_value()); }
+std::optional<double> as_real(const Number& n) {
+    return n.is_real() ? std::optional<double>(n.real()) : to_real(n.int_value());
+}
 
 // The tests against zero: an integer by Boost's own comparisons (its
 // texts would take long for the largest ones); a double from its IEEE
@@ -299,12 +305,12 @@ void check_quotient(const outcome& got, const integer& a, const integer& b) {
     // Ties at 2^1024 - 2^970 go to the even 2^1024: an overflow.
     const bool overflows = compare(a, b, (integer(1) << 54) - 1, 970) >= 0;
     if (overflows) return expect_overflow(got);
-    if (got.k != kind::value || !got.value.is_real()) fail(std::string("gives ") + kind_name(got.k) + " " + got.message + ", expected a real quotient");
+    if (got.k != kind::value || !got.value.is_real())
+        fail(std::string("gives ") + kind_name(got.k) + " " + got.message + ", expected a real quotient");
     const double q = got.value.real();
     if (!std::isfinite(q)) fail("gives " + text(got.value) + " for an integer quotient");
     const bool negative = (a < 0) != (b < 0);
-    if (std::signbit(q) != negative)
-        fail("gives " + text(got.value) + " of the wrong sign");
+    if (std::signbit(q) != negative) fail("gives " + text(got.value) + " of the wrong sign");
     if (q == 0.0) {
         if (compare(a, b, 1, -1075) > 0) fail("gives zero for a quotient above half the least subnormal");
         return;
@@ -324,7 +330,8 @@ void check_quotient(const outcome& got, const integer& a, const integer& b) {
     // Below: the gap halves under a power of two in the normal range.
     const bool narrow = m == (integer(1) << 52) && e > -1074;
     const int down = narrow ? compare(a, b, 4 * m - 1, e - 2) : compare(a, b, 2 * m - 1, e - 1);
-    if (down < 0 || (down == 0 && !even)) fail("gives " + text(got.value) + ", more than half an ulp above the quotient");
+    if (down < 0 || (down == 0 && !even))
+        fail("gives " + text(got.value) + ", more than half an ulp above the quotient");
 }
 
 integer power_by_multiplication(const integer& base, std::uint64_t e) {
@@ -358,7 +365,8 @@ int compare_scaled(integer a, std::int64_t ea, integer b, std::int64_t eb) {
 // the root of a double is never a midpoint, is (m - 1/2)^2 < x < (m + 1/2)^2
 // on q = m * 2^e, the lower gap halved at a power of two.
 void check_square_root(const outcome& got, double x) {
-    if (got.k != kind::value || !got.value.is_real()) fail(std::string("gives ") + kind_name(got.k) + ", expected a square root");
+    if (got.k != kind::value || !got.value.is_real())
+        fail(std::string("gives ") + kind_name(got.k) + ", expected a square root");
     const double q = got.value.real();
     const ieee_fields f = fields(q);
     if (f.sign || f.exponent == 0 || f.exponent == 0x7FF) fail("gives " + text(got.value) + " for a square root");
@@ -369,9 +377,11 @@ void check_square_root(const outcome& got, double x) {
     const bool narrow = f.fraction == 0;
     const integer lo = narrow ? integer(4 * m - 1) : integer(2 * m - 1);
     const std::int64_t lo_scale = narrow ? e - 2 : e - 1;
-    if (compare_scaled(lo * lo, 2 * lo_scale, mx, fx.scale()) >= 0) fail("gives " + text(got.value) + ", above the correctly rounded square root");
+    if (compare_scaled(lo * lo, 2 * lo_scale, mx, fx.scale()) >= 0)
+        fail("gives " + text(got.value) + ", above the correctly rounded square root");
     const integer hi = 2 * m + 1;
-    if (compare_scaled(hi * hi, 2 * (e - 1), mx, fx.scale()) <= 0) fail("gives " + text(got.value) + ", below the correctly rounded square root");
+    if (compare_scaled(hi * hi, 2 * (e - 1), mx, fx.scale()) <= 0)
+        fail("gives " + text(got.value) + ", below the correctly rounded square root");
 }
 
 // Distance of two doubles of one sign in units in the last place.
@@ -435,7 +445,9 @@ void expect_power(const outcome& got, double x, double y, bool negated, bool ove
         if (near < std::numeric_limits<double>::max()) fail("overflows for a power of " + text(Number(near)));
         return expect_overflow(got);
     }
-    if (got.k != kind::value || !got.value.is_real()) fail(std::string("gives ") + kind_name(got.k) + " \"" + got.message + "\", expected a power near " + text(Number(near)));
+    if (got.k != kind::value || !got.value.is_real())
+        fail(std::string("gives ") + kind_name(got.k) + " \"" + got.message + "\", expected a power near " +
+             text(Number(near)));
     const double r = got.value.real();
     if (std::signbit(r) != flip) fail("gives " + text(got.value) + " of the wrong sign");
     if (std::isinf(r)) fail("gives " + text(got.value) + " for finite operands");
@@ -537,7 +549,8 @@ void check_power(const Number& base, const Number& exponent) {
         if (bits(x) == 1) return expect_real(got, negative ? -1.0 : 1.0);
         if (integer(bits(x) - 1) * ay > 1100)  // x^|y| >= 2^1100: the reciprocal rounds to zero
             return expect_real(got, negative ? -0.0 : 0.0);
-        return check_quotient(got, negative ? integer(-1) : integer(1), power_by_multiplication(mp::abs(x), ay.convert_to<std::uint64_t>()));
+        return check_quotient(got, negative ? integer(-1) : integer(1),
+                              power_by_multiplication(mp::abs(x), ay.convert_to<std::uint64_t>()));
     }
     const std::optional<double> x = as_real(base), y = as_real(exponent);
     if (!x || !y) return expect_overflow(got);
@@ -573,7 +586,8 @@ void check_root(const Number& root_exponent, const Number& base) {
 void check_factorial(const Number& a) {
     if (a.is_integer() && a.int_value() > 1200 && a.int_value() < 300000) return;  // slow, and fits
     const outcome got = run([&] { return ml::factorial(a); });
-    if (is_negative(a)) return expect_failure(got, kind::invalid_value, "Factorial is not defined for negative numbers.");
+    if (is_negative(a))
+        return expect_failure(got, kind::invalid_value, "Factorial is not defined for negative numbers.");
     if (!a.is_integer()) return expect_failure(got, kind::invalid_type, "Factorial is only defined for integers.");
     // From 300000 on, n! has more than 4.19 million bits.
     if (a.int_value() >= 300000) return expect_overflow(got);

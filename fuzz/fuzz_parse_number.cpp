@@ -98,9 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string_view stripped = stddev::tokens::strip(text);
     const std::string_view want_stripped =
-        want.empty() ? std::string_view()
-                     : text.substr(static_cast<std::size_t>(want.front().data() - text.data()),
-                                   static_cast<std::size_t>(want.back().data() + want.back().size() - want.front().data()));
+        want.empty()
+            ? std::string_view()
+            : text.substr(static_cast<std::size_t>(want.front().data() - text.data()),
+                          static_cast<std::size_t>(want.back().data() + want.back().size() - want.front().data()));
     if (stripped != want_stripped) fail("strip differs", text);
     return 0;
 }

@@ -262,8 +262,8 @@ double convert_exact(const numeral& n) {
     e -= static_cast<std::int64_t>(n.frac_digits.size());
     const auto nd = static_cast<std::int64_t>(digits.size());
     // 10^(nd-1+e) <= value < 10^(nd+e).
-    if (nd - 1 + e >= 309) return inf;     // >= 1e309 > DBL_MAX
-    if (nd + e <= -324) return zero;       // < 1e-324 < 2^-1075, half the least subnormal
+    if (nd - 1 + e >= 309) return inf;  // >= 1e309 > DBL_MAX
+    if (nd + e <= -324) return zero;    // < 1e-324 < 2^-1075, half the least subnormal
 
     const cpp_int m(digits);
     cpp_int num = m, den = 1;
@@ -297,7 +297,8 @@ std::optional<double> parse_number(std::string_view token) {
     if (!n) return std::nullopt;
     const double a = convert_strtod(*n);
     const double b = convert_exact(*n);
-    const bool same = (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    const bool same =
+        (std::isnan(a) && std::isnan(b)) || std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
     if (!same) {
         std::fprintf(stderr, "reference: strtod gives %s, exact conversion %s\n", describe(a).c_str(),
                      describe(b).c_str());

@@ -67,9 +67,7 @@ void answer(const program_info& program, std::string_view option, std::string_vi
     platform::close_stdout();
 }
 
-[[noreturn]] void unexpected(std::string_view arg) {
-    throw usage_error("unexpected argument " + quoted_argument(arg));
-}
+[[noreturn]] void unexpected(std::string_view arg) { throw usage_error("unexpected argument " + quoted_argument(arg)); }
 
 }  // namespace
 

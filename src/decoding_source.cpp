@@ -112,8 +112,7 @@ private:
     // Decodes the next character into held_, reading as much as it needs;
     // false at the end of input.
     bool decode_one() {
-        while (!next_is_whole() && read_more()) {
-        }
+        while (!next_is_whole() && read_more()) {}
         const std::size_t left = units_.size() - units_pos_;
         if (left == 0) return false;
         if (left == 1) {  // an odd last byte
@@ -175,9 +174,9 @@ private:
     block_source raw_;
     encoding kind_ = encoding::unknown;
     bool raw_end_ = false;
-    std::string held_;               // decoded bytes not yet handed out
+    std::string held_;  // decoded bytes not yet handed out
     std::size_t held_pos_ = 0;
-    std::vector<char> units_;        // raw UTF-16 bytes not yet decoded
+    std::vector<char> units_;  // raw UTF-16 bytes not yet decoded
     std::size_t units_pos_ = 0;
 };
 

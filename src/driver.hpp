@@ -10,10 +10,10 @@ namespace stddev {
 
 // How stddev runs, from its command line.
 struct run_options {
-    std::vector<std::string> files;          // FILE operands in order, "-" for standard input
+    std::vector<std::string> files;           // FILE operands in order, "-" for standard input
     std::optional<std::uint64_t> max_memory;  // --max-memory, in bytes
-    bool progress = true;                    // false with --no-progress
-    bool exact = false;                      // --exact
+    bool progress = true;                     // false with --no-progress
+    bool exact = false;                       // --exact
 };
 
 // The driver of stddev.hpp's main() with `options`: FILE operands make a

@@ -50,20 +50,20 @@ public:
 private:
     __extension__ typedef unsigned __int128 uint128;
     struct bin {
-        uint128 sum = 0;       // of the significands, their count from bit 80
-        uint128 squares = 0;   // of their squares
+        uint128 sum = 0;      // of the significands, their count from bit 80
+        uint128 squares = 0;  // of their squares
     };
     // Adds the bins, each shifted to its place, to the three.
     void tally(integer& sum, integer& squares, bool& nonfinite) const;
     // Moves the bins into the totals.
     void fold();
 
-    std::vector<bin> bins_;          // by sign and exponent field, the top 12 bits
+    std::vector<bin> bins_;  // by sign and exponent field, the top 12 bits
     std::uint64_t count_ = 0;
-    std::uint64_t in_bins_ = 0;      // values added since the last fold
-    integer sum_;                    // of the values folded, units of 2^-1074
-    integer squares_;                // units of 2^-2148
-    bool nonfinite_ = false;         // among the values folded
+    std::uint64_t in_bins_ = 0;  // values added since the last fold
+    integer sum_;                // of the values folded, units of 2^-1074
+    integer squares_;            // units of 2^-2148
+    bool nonfinite_ = false;     // among the values folded
 };
 
 // The sample standard deviation (divisor n - 1) of the values added: the

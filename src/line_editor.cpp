@@ -53,10 +53,8 @@ std::optional<libedit> load_libedit() {
     libedit f{};
     if (resolve(library, "el_init", f.el_init) && resolve(library, "el_end", f.el_end) &&
         resolve(library, "el_get", f.el_get) && resolve(library, "el_set", f.el_set) &&
-        resolve(library, "el_wgets", f.el_wgets) &&
-        resolve(library, "history_init", f.history_init) &&
-        resolve(library, "history_end", f.history_end) &&
-        resolve(library, "history", f.history)) {
+        resolve(library, "el_wgets", f.el_wgets) && resolve(library, "history_init", f.history_init) &&
+        resolve(library, "history_end", f.history_end) && resolve(library, "history", f.history)) {
         // Kept loaded until the program ends.
         return f;
     }
@@ -105,7 +103,7 @@ struct line_editor::impl {
     EditLine* el = nullptr;
     History* history = nullptr;
     HistEvent event{};
-    std::string pending;         // bytes read but not yet a whole character
+    std::string pending;  // bytes read but not yet a whole character
     bool eof = false;
     bool at_start = true;        // nothing given out yet: a byte order mark may come
     std::exception_ptr failure;  // a read error, raised again outside libedit

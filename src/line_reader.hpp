@@ -19,9 +19,9 @@ public:
 
 private:
     block_source source_;
-    std::string pending_;    // input read but not yet given out
+    std::string pending_;  // input read but not yet given out
     bool eof_ = false;
-    bool skip_lf_ = false;   // the last line ended with CR: a LF after it belongs to it
+    bool skip_lf_ = false;  // the last line ended with CR: a LF after it belongs to it
     bool at_start_ = true;
 };
 

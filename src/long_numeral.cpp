@@ -125,9 +125,10 @@ std::string_view long_numeral::equivalent() {
         return text_;
     }
     const auto exponent = static_cast<std::int64_t>(exponent_);
-    const std::int64_t scale = std::clamp(scale_, -static_cast<std::int64_t>(exponent_limit),
-                                          static_cast<std::int64_t>(exponent_limit));
-    const std::int64_t e = std::clamp(scale + (exponent_negative_ ? -exponent : exponent), -written_limit, written_limit);
+    const std::int64_t scale =
+        std::clamp(scale_, -static_cast<std::int64_t>(exponent_limit), static_cast<std::int64_t>(exponent_limit));
+    const std::int64_t e =
+        std::clamp(scale + (exponent_negative_ ? -exponent : exponent), -written_limit, written_limit);
     text_ += "0.";
     text_ += digits_;
     if (nonzero_beyond_) text_ += '1';

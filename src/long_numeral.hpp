@@ -56,7 +56,7 @@ private:
     bool mantissa_digit_ = false;    // a digit before the exponent
     bool exponent_digit_ = false;
     bool exponent_negative_ = false;
-    std::uint64_t exponent_ = 0;     // saturating
+    std::uint64_t exponent_ = 0;  // saturating
     // The significant digits, from the first nonzero one: the first
     // kept_digits of them, and whether any later one is nonzero.
     std::string digits_;

@@ -45,8 +45,7 @@ inline bool nearest_double(std::uint64_t w, int q, bool negative, double& v);
 
 __extension__ using uint128 = unsigned __int128;
 
-inline constexpr std::uint64_t pow10_u64[] = {1,         10,         100,         1'000,         10'000,
-                                              100'000,   1'000'000,  10'000'000,  100'000'000};
+inline constexpr std::uint64_t pow10_u64[] = {1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000};
 
 // The powers of ten that doubles hold exactly.
 inline constexpr double pow10_exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -200,7 +199,8 @@ bool convert_any_plain_numeral(const char* p, const char* last, bool negative, d
             const std::uint64_t run = (head & before) | (load8(p + 1) & ~before);
             if (digits < 8) {
                 const auto n = static_cast<unsigned>(digits);
-                if ((not_digits(run) & low_bytes(n)) == 0) return nearest_double(first_digits(run, n), -fraction, negative, v);
+                if ((not_digits(run) & low_bytes(n)) == 0)
+                    return nearest_double(first_digits(run, n), -fraction, negative, v);
             } else if (not_digits(run) == 0) {
                 std::uint64_t w = eight_digits(run - ascii_zeros);
                 if (append_digits(p + 9, digits - 8, w)) return nearest_double(w, -fraction, negative, v);

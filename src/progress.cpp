@@ -43,7 +43,8 @@ std::string progress::line(std::uint64_t bytes, std::optional<std::uint64_t> tot
         // The line ends put between files are read too: never past 100%.
         const std::uint64_t total = *total_bytes;
         const std::uint64_t shown = bytes < total ? bytes : total;
-        const int percent = total == 0 ? 100 : static_cast<int>(static_cast<double>(shown) * 100 / static_cast<double>(total));
+        const int percent =
+            total == 0 ? 100 : static_cast<int>(static_cast<double>(shown) * 100 / static_cast<double>(total));
         text = bytes_text(static_cast<double>(shown)) + " of " + bytes_text(static_cast<double>(total)) + " (" +
                std::to_string(percent) + "%)";
     }
@@ -78,8 +79,7 @@ void progress::erase() noexcept {
         blank.append(shown_, ' ');
         blank += '\r';
         platform::write_all(platform::stream::err, blank);
-    } catch (...) {
-    }
+    } catch (...) {}
     shown_ = 0;
 }
 

@@ -38,8 +38,8 @@ private:
     bool enabled_;
     std::optional<std::uint64_t> total_;
     clock::time_point start_;
-    clock::time_point next_;     // when the line is next due
-    std::size_t shown_ = 0;      // the length of the line on the screen, 0 for none
+    clock::time_point next_;  // when the line is next due
+    std::size_t shown_ = 0;   // the length of the line on the screen, 0 for none
 };
 
 }  // namespace stddev

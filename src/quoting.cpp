@@ -10,10 +10,10 @@ namespace {
 
 // What a character asks of the quoting.
 enum class need {
-    nothing,       // shown as it is, unquoted
-    quotes,        // single or double quotes
-    single_quotes, // single quotes: double ones would treat it specially
-    escape,        // a backslash escape inside $'...'
+    nothing,        // shown as it is, unquoted
+    quotes,         // single or double quotes
+    single_quotes,  // single quotes: double ones would treat it specially
+    escape,         // a backslash escape inside $'...'
 };
 
 bool is_ascii_letter_or_digit(unsigned char c) {
@@ -24,19 +24,26 @@ need ascii_need(unsigned char c, bool first) {
     if (c < 0x20 || c == 0x7F) return need::escape;
     if (is_ascii_letter_or_digit(c)) return need::nothing;
     switch (c) {
-    case '%': case '+': case ',': case '-': case '.': case '/': case '@': case ']': case '_':
-        return need::nothing;
+    case '%':
+    case '+':
+    case ',':
+    case '-':
+    case '.':
+    case '/':
+    case '@':
+    case ']':
+    case '_': return need::nothing;
     // Nothing to a shell, though never put in double quotes (see
     // fits_double_quotes).
-    case '{': case '}':
-        return need::nothing;
-    case '~': case '#':
-        return first ? need::quotes : need::nothing;
+    case '{':
+    case '}': return need::nothing;
+    case '~':
+    case '#': return first ? need::quotes : need::nothing;
     // A colon would blur where the name ends in "NAME: REASON".
-    case ' ': case '\'': case ':':
-        return need::quotes;
-    default:
-        return need::single_quotes;
+    case ' ':
+    case '\'':
+    case ':': return need::quotes;
+    default: return need::single_quotes;
     }
 }
 

@@ -16,8 +16,7 @@ namespace stddev {
 namespace ml = math_lib;
 
 // The too-few message, printed when a list has fewer than two values.
-inline constexpr const char* too_few_message =
-    "At least 2 numbers are required to calculate the standard deviation.";
+inline constexpr const char* too_few_message = "At least 2 numbers are required to calculate the standard deviation.";
 
 // The total of `data`: starting at 0.0, ml::sum of the total and each value
 // in list order. 0.0 for an empty list.

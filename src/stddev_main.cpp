@@ -32,7 +32,8 @@ constexpr stddev::program_info program{
     "its progress there on one line, erased before the result.\n"
     "At a terminal with no FILE (interactive mode): each line typed after the\n"
     "prompt \"> \" gets its own answer, a line holding a token that is not a\n"
-    "number is dropped, and \"exit\" or " STDDEV_END_OF_INPUT " ends the session.\n"
+    "number is dropped, and \"exit\" or " STDDEV_END_OF_INPUT
+    " ends the session.\n"
     "Fewer than two numbers print \"At least 2 numbers are required to\n"
     "calculate the standard deviation.\"\n"
     "\n"

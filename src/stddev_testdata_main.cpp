@@ -56,9 +56,9 @@ int main(int argc, char** argv) {
         if (!stddev::handle_command_line(program, argc, argv)) return;
         make_data_directory();
         stddev::generate_test_data([](const stddev::test_data_file& file) {
-            stddev::platform::write_all(stddev::platform::stream::err,
-                                        std::string(file.path) + ": " + std::to_string(file.count) + " values" +
-                                            std::string(stddev::platform::line_end));
+            stddev::platform::write_all(stddev::platform::stream::err, std::string(file.path) + ": " +
+                                                                           std::to_string(file.count) + " values" +
+                                                                           std::string(stddev::platform::line_end));
         });
     });
 }

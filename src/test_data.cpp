@@ -20,8 +20,7 @@ namespace {
 std::mt19937_64& random_engine() {
     static std::mt19937_64 engine = [] {
         std::random_device entropy;
-        std::seed_seq seed{entropy(), entropy(), entropy(), entropy(),
-                           entropy(), entropy(), entropy(), entropy()};
+        std::seed_seq seed{entropy(), entropy(), entropy(), entropy(), entropy(), entropy(), entropy(), entropy()};
         return std::mt19937_64(seed);
     }();
     return engine;

@@ -101,7 +101,8 @@ std::string_view strip(std::string_view text) {
     if (first.status != scan_status::token) return {};
     const unsigned char* last_end = first.end;
     for (scan_result r = first; r.status == scan_status::token; r = scan(r.end, end, true)) last_end = r.end;
-    return std::string_view(reinterpret_cast<const char*>(first.begin), static_cast<std::size_t>(last_end - first.begin));
+    return std::string_view(reinterpret_cast<const char*>(first.begin),
+                            static_cast<std::size_t>(last_end - first.begin));
 }
 
 token_reader::token_reader(block_source source, std::size_t block_size)
@@ -208,9 +209,7 @@ std::string_view token_reader::stream_token(std::size_t scanned) {
     return long_.equivalent();
 }
 
-bool token_reader::next_number(double& value) {
-    return next_numbers({&value, 1}) == 1;
-}
+bool token_reader::next_number(double& value) { return next_numbers({&value, 1}) == 1; }
 
 std::size_t token_reader::next_numbers(std::span<double> out) {
     std::size_t n = 0;

@@ -40,8 +40,7 @@ public:
     // held input will not be read again, so that their memory may go.
     using release_fn = std::function<void(std::size_t n)>;
     // `input` must outlive the reader.
-    explicit token_reader(std::string_view input, release_fn release = {},
-                          std::size_t window = std::size_t{4} << 20);
+    explicit token_reader(std::string_view input, release_fn release = {}, std::size_t window = std::size_t{4} << 20);
 
     // The next token, valid until the next call; nothing at the end. A
     // token is held whole, however long.
@@ -80,12 +79,12 @@ private:
     std::size_t pos_ = 0;          // start of unscanned input in data_
     std::size_t end_ = 0;          // end of input held in data_
     bool eof_ = false;
-    std::size_t held_size_ = 0;    // of a held input
-    std::size_t window_ = 0;       // over a held input
-    std::size_t long_token_;       // a token this long is streamed by next_numbers
+    std::size_t held_size_ = 0;  // of a held input
+    std::size_t window_ = 0;     // over a held input
+    std::size_t long_token_;     // a token this long is streamed by next_numbers
     release_fn release_;
-    long_numeral long_;            // the token being streamed
-    std::string scratch_;          // for tokens that parse_number must rewrite
+    long_numeral long_;    // the token being streamed
+    std::string scratch_;  // for tokens that parse_number must rewrite
 };
 
 }  // namespace stddev::tokens

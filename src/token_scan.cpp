@@ -175,18 +175,15 @@ plain_run sse2_run(const unsigned char* p, const unsigned char* end, bool final,
 
 bool can_run(scan_loop loop) {
     switch (loop) {
-        case scan_loop::scalar:
-            return true;
+    case scan_loop::scalar: return true;
 #if STDDEV_SCAN_X86
-        case scan_loop::sse2:
-            return true;
-        case scan_loop::avx2:
-            // Also false where the system does not save the AVX registers.
-            __builtin_cpu_init();
-            return __builtin_cpu_supports("avx2");
+    case scan_loop::sse2: return true;
+    case scan_loop::avx2:
+        // Also false where the system does not save the AVX registers.
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2");
 #endif
-        default:
-            return false;
+    default: return false;
     }
 }
 
@@ -201,13 +198,10 @@ plain_run convert_plain_run(scan_loop loop, const unsigned char* p, const unsign
                             std::span<double> out) {
     switch (loop) {
 #if STDDEV_SCAN_X86
-        case scan_loop::avx2:
-            return avx2_run(p, end, final, out);
-        case scan_loop::sse2:
-            return sse2_run(p, end, final, out);
+    case scan_loop::avx2: return avx2_run(p, end, final, out);
+    case scan_loop::sse2: return sse2_run(p, end, final, out);
 #endif
-        default:
-            return scalar_run(p, end, final, out);
+    default: return scalar_run(p, end, final, out);
     }
 }
 

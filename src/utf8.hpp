@@ -11,10 +11,10 @@
 namespace stddev::utf8 {
 
 struct decoded {
-    char32_t cp;        // the code point, when valid
-    std::size_t len;    // bytes taken: the character, or its maximal invalid subpart
+    char32_t cp;      // the code point, when valid
+    std::size_t len;  // bytes taken: the character, or its maximal invalid subpart
     bool valid;
-    bool truncated;     // the input ended inside a sequence that was valid so far
+    bool truncated;  // the input ended inside a sequence that was valid so far
 };
 
 // Decodes the character at p (p < end). An invalid sequence is cut at its

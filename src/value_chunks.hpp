@@ -24,8 +24,7 @@ public:
     value_chunks() = default;
     // A list held whole; it must outlive this object.
     template <class List>
-        requires std::convertible_to<const List&, values>
-    value_chunks(const List& data) : whole_(data) {}
+    requires std::convertible_to<const List&, values> value_chunks(const List& data) : whole_(data) {}
     explicit value_chunks(source chunks) : chunks_(std::move(chunks)) {}
 
     void for_each(const visitor& each) const {

@@ -22,8 +22,7 @@ value_store::value_store(std::uint64_t budget, std::string temp_dir)
 void value_store::reserve(std::uint64_t n) {
     try {
         list_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(n, memory_values_)));
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
 }
 
 void value_store::commit_past_budget(std::size_t n) {

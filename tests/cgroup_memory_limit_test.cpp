@@ -67,8 +67,7 @@ TEST(CgroupMemoryLimit, Version2) {
           {"sys/fs/cgroup/app.slice/memory.max", "1048576\n"}},
          1048576},
         {"no limit anywhere",
-         {{"proc/self/cgroup", "0::/app.slice/run.scope\n"},
-          {"sys/fs/cgroup/app.slice/run.scope/memory.max", "max\n"}},
+         {{"proc/self/cgroup", "0::/app.slice/run.scope\n"}, {"sys/fs/cgroup/app.slice/run.scope/memory.max", "max\n"}},
          0},
         {"a container's group is the top of its mount",
          {{"proc/self/cgroup", "0::/docker/abc\n"}, {"sys/fs/cgroup/memory.max", "2097152\n"}},
@@ -118,8 +117,7 @@ TEST(CgroupMemoryLimit, Version1) {
          "3:memory:/a\n0::/b\n",
          {{"sys/fs/cgroup/memory/a/memory.limit_in_bytes", "33554432\n"}, {"sys/fs/cgroup/b/memory.max", "16777216\n"}},
          16777216},
-        {"no controller of memory", "4:cpu:/a\n", {{"sys/fs/cgroup/memory/a/memory.limit_in_bytes", "1024\n"}},
-         0},
+        {"no controller of memory", "4:cpu:/a\n", {{"sys/fs/cgroup/memory/a/memory.limit_in_bytes", "1024\n"}}, 0},
     };
     for (const auto& c : cases) {
         fake_root root;

@@ -25,7 +25,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 integer in_units(double x) {
     if (x == 0) return 0;
     int e = 0;
-    const double f = std::frexp(x, &e);                  // x = f 2^e, 1/2 <= |f| < 1
+    const double f = std::frexp(x, &e);                              // x = f 2^e, 1/2 <= |f| < 1
     const integer m = static_cast<std::int64_t>(std::ldexp(f, 53));  // x = m 2^(e - 53)
     const int shift = e - 53 + 1074;
     if (shift >= 0) return m << shift;
@@ -135,10 +135,10 @@ TEST(ExactMoments, SquareRootRoundedToSixDecimals) {
         {2, 1, "1.414214"},
         {1, 4, "0.500000"},
         {1, 1'000'000'000'000, "0.000001"},
-        {1, 4'000'000'000'000, "0.000000"},   // 0.0000005: a tie, to even 0
-        {9, 4'000'000'000'000, "0.000002"},   // 0.0000015: a tie, to even 2
-        {1, 16384, "0.007812"},               // 1/128 = 0.0078125
-        {9, 16384, "0.023438"},               // 3/128 = 0.0234375
+        {1, 4'000'000'000'000, "0.000000"},  // 0.0000005: a tie, to even 0
+        {9, 4'000'000'000'000, "0.000002"},  // 0.0000015: a tie, to even 2
+        {1, 16384, "0.007812"},              // 1/128 = 0.0078125
+        {9, 16384, "0.023438"},              // 3/128 = 0.0234375
         {integer(1) << 2148, integer(1) << 2148, "1.000000"},
         {pow(integer(10), 310), 2,
          "70710678118654752440084436210484903928483593768847403658833986899536623923105351942519376716382078636750"

@@ -63,7 +63,8 @@ TEST_F(InputFile, ShrinkingWhileReadFails) {
         ASSERT_EQ(in.read(buf.data(), buf.size()), buf.size());
         fs::resize_file(name, cut);
         std::uintmax_t total = buf.size();
-        EXPECT_EQ(read_to_end(in, total), "cannot read " + stddev::quoted_name(name) + ": file shrank while it was read")
+        EXPECT_EQ(read_to_end(in, total),
+                  "cannot read " + stddev::quoted_name(name) + ": file shrank while it was read")
             << cut;
     }
 }

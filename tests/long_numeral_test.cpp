@@ -114,7 +114,8 @@ TEST(LongNumerals, HeldInputStreamsPastItsWindow) {
         SCOPED_TRACE(c.spec);
         std::string text = "1 " + c.token + "\n2";
         std::size_t released = 0;
-        token_reader reader(std::string_view(text), [&](std::size_t n) { released = n; }, 256);
+        token_reader reader(
+            std::string_view(text), [&](std::size_t n) { released = n; }, 256);
         EXPECT_EQ(numbers_of(reader), expected_around(c));
         if (c.token.size() > 1000) {
             EXPECT_GT(released, c.token.size() / 2);
@@ -135,7 +136,8 @@ TEST(LongNumerals, EquivalentIsBounded) {
     const std::string_view text = n.equivalent();
     EXPECT_LT(text.size(), long_numeral::kept_digits + 20);
     EXPECT_EQ(text.substr(0, 4), "-0.7");
-    EXPECT_EQ(bits_of(parse_number(text)), bits_of(parse_number("-0.00077777777777777777777777777777777777777777e-10")));
+    EXPECT_EQ(bits_of(parse_number(text)),
+              bits_of(parse_number("-0.00077777777777777777777777777777777777777777e-10")));
     n.feed("x");
     EXPECT_FALSE(n.may_be_number());
     EXPECT_EQ(n.equivalent(), "");

@@ -31,9 +31,7 @@ double from_bits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
 // An integer expression as a Number argument.
 Number big(integer i) { return Number(std::move(i)); }
 
-std::string describe(const Number& n) {
-    return (n.is_integer() ? "integer " : "real ") + ml::to_string(n);
-}
+std::string describe(const Number& n) { return (n.is_integer() ? "integer " : "real ") + ml::to_string(n); }
 std::string describe(const ml::root_result& r) {
     if (const Number* n = std::get_if<Number>(&r)) return describe(*n);
     return "marker ERR";
@@ -110,9 +108,7 @@ int compare(const integer& a, const integer& b, const Dyadic& y) {
 // The midpoint between DBL_MAX and 2^1024: from it up, rounding gives inf.
 const Dyadic overflow_threshold{pow2(54) - 1, 970};
 
-bool overflows(const integer& a, const integer& b) {
-    return compare(abs(a), abs(b), overflow_threshold) >= 0;
-}
+bool overflows(const integer& a, const integer& b) { return compare(abs(a), abs(b), overflow_threshold) >= 0; }
 
 // Whether d is a/b rounded to nearest, ties to even; b != 0, a != 0.
 testing::AssertionResult rounds_correctly(const integer& a, const integer& b, double d) {
@@ -211,8 +207,7 @@ TEST(MathLibKinds, DivisionIsAlwaysReal) {
         // Two integers divide exactly; a real divisor converts the dividend
         // first: 2^54 + 2 becomes 2^54.
         {"(2^54+2) / 3 exact", [] { return ml::div(big(pow2(54) + 2), 3); }, Number(6004799503160662.0)},
-        {"(2^54+2) / 3.0 converted", [] { return ml::div(big(pow2(54) + 2), 3.0); },
-         Number(6004799503160661.0)},
+        {"(2^54+2) / 3.0 converted", [] { return ml::div(big(pow2(54) + 2), 3.0); }, Number(6004799503160661.0)},
         // A remainder far below the rounding bit still breaks the tie.
         {"tie + 1/3", [] { return ml::div(big(3 * (pow2(200) + pow2(147)) + 1), 3); },
          Number(from_bits(0x4C70000000000001))},
@@ -220,13 +215,11 @@ TEST(MathLibKinds, DivisionIsAlwaysReal) {
          Number(from_bits(0x4C70000000000000))},
         {"smallest subnormal", [] { return ml::div(1, pow2(1074)); }, Number(from_bits(1))},
         {"half the smallest subnormal ties to 0", [] { return ml::div(1, pow2(1075)); }, Number(0.0)},
-        {"above half the smallest subnormal", [] { return ml::div(1, big(pow2(1075) - 1)); },
-         Number(from_bits(1))},
+        {"above half the smallest subnormal", [] { return ml::div(1, big(pow2(1075) - 1)); }, Number(from_bits(1))},
         {"subnormal 3/2 ulp ties to even", [] { return ml::div(3, pow2(1075)); }, Number(from_bits(2))},
         {"largest subnormal", [] { return ml::div(big(pow2(52) - 1), pow2(1074)); },
          Number(from_bits(0x000FFFFFFFFFFFFF))},
-        {"rounds up into the normals", [] { return ml::div(big(pow2(53) - 1), pow2(1075)); },
-         Number(DBL_MIN)},
+        {"rounds up into the normals", [] { return ml::div(big(pow2(53) - 1), pow2(1075)); }, Number(DBL_MIN)},
     });
 }
 
@@ -284,8 +277,7 @@ TEST(MathLibKinds, PowerKinds) {
         {"-10 ** -401", [] { return ml::power(-10, -401); }, Number(-0.0)},
         {"10^400 ** -1 needs no conversion", [] { return ml::power(pow10(400), -1); }, Number(0.0)},
         {"2^1000 ** -1", [] { return ml::power(pow2(1000), -1); }, Number(std::ldexp(1.0, -1000))},
-        {"2 ** (max-1) has max bits", [] { return ml::power(2, max_bits - 1); },
-         Number(pow2(max_bits - 1))},
+        {"2 ** (max-1) has max bits", [] { return ml::power(2, max_bits - 1); }, Number(pow2(max_bits - 1))},
         {"-2 ** (max-1)", [] { return ml::power(-2, max_bits - 1); }, Number(-pow2(max_bits - 1))},
     });
 }
@@ -491,8 +483,7 @@ TEST(MathLibRoot, StepsInOrder) {
     };
     for (const auto& c : cases) {
         const ml::root_result got = ml::root(c.root_exponent, c.base);
-        EXPECT_TRUE(same(got, c.want)) << c.name << ": got " << describe(got) << ", want "
-                                       << describe(c.want);
+        EXPECT_TRUE(same(got, c.want)) << c.name << ": got " << describe(got) << ", want " << describe(c.want);
     }
 }
 
@@ -530,8 +521,8 @@ TEST(MathLibToReal, NearestEvenFromIeeeFields) {
         }
         ADD_FAILURE() << c.name << ": got " << got << ", want " << ml::to_string(Number(c.want));
     }
-    const std::vector<integer> too_large = {pow2(1024) - pow2(970), -(pow2(1024) - pow2(970)),
-                                            pow2(1024), pow10(400), pow2(max_bits)};
+    const std::vector<integer> too_large = {pow2(1024) - pow2(970), -(pow2(1024) - pow2(970)), pow2(1024), pow10(400),
+                                            pow2(max_bits)};
     for (const integer& i : too_large)
         EXPECT_EQ(failure_of([&] { ml::to_real(i); }), out_of_range) << i.str().substr(0, 20);
 }
@@ -622,9 +613,9 @@ TEST(MathLibText, ToStringAndEquality) {
 TEST(MathLibText, BigIntegersInDecimal) {
     std::vector<std::string> cases = {"0"};
     for (const std::size_t k : {1u, 19u, 20u, 299u, 300u, 301u, 302u, 600u, 601u, 1000u, 4801u, 20000u, 70001u}) {
-        cases.push_back(std::string(k, '9'));                               // 10^k - 1
-        cases.push_back("1" + std::string(k, '0'));                         // 10^k
-        cases.push_back("1" + std::string(k - 1, '0') + "1");               // 10^k + 1
+        cases.push_back(std::string(k, '9'));                  // 10^k - 1
+        cases.push_back("1" + std::string(k, '0'));            // 10^k
+        cases.push_back("1" + std::string(k - 1, '0') + "1");  // 10^k + 1
     }
     std::mt19937_64 rng(11);
     for (const std::size_t size : {302u, 640u, 1201u, 5000u, 9999u, 40000u, 150001u}) {
@@ -633,10 +624,10 @@ TEST(MathLibText, BigIntegersInDecimal) {
             while (digits.size() < size) {
                 const std::size_t run = 1 + rng() % (size / 4);
                 switch (rng() % 3) {
-                    case 0: digits.append(run, '0'); break;
-                    case 1: digits.append(run, '9'); break;
-                    default:
-                        for (std::size_t d = 0; d < run; ++d) digits.push_back(static_cast<char>('0' + rng() % 10));
+                case 0: digits.append(run, '0'); break;
+                case 1: digits.append(run, '9'); break;
+                default:
+                    for (std::size_t d = 0; d < run; ++d) digits.push_back(static_cast<char>('0' + rng() % 10));
                 }
             }
             digits.resize(size);

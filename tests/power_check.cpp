@@ -63,8 +63,7 @@ int check(long long n, std::uint64_t seed) {
         const double want = correct_pow_reference(p.x, p.y);
         const double got = library_power(p.x, p.y);
         if (!same_bits(got, want)) {
-            if (++bad <= 20)
-                std::printf("misrounded: power(%a, %a) = %a, want %a\n", p.x, p.y, got, want);
+            if (++bad <= 20) std::printf("misrounded: power(%a, %a) = %a, want %a\n", p.x, p.y, got, want);
         }
         const double ax = std::fabs(p.x);
         if (std::isfinite(p.x) && ax != 0.0 && ax != 1.0 && std::isfinite(p.y) && p.y != 0.0 &&
@@ -73,8 +72,10 @@ int check(long long n, std::uint64_t seed) {
             if (!math_lib::detail::pow_fast(ax, p.y)) ++undecided;
         }
     }
-    std::printf("%lld pairs from seed %" PRIu64 ": %lld misrounded; the fast path left %lld of %lld undecided (%.4f %%)\n",
-                n, seed, bad, undecided, reached, reached ? 100.0 * static_cast<double>(undecided) / static_cast<double>(reached) : 0.0);
+    std::printf("%lld pairs from seed %" PRIu64
+                ": %lld misrounded; the fast path left %lld of %lld undecided (%.4f %%)\n",
+                n, seed, bad, undecided, reached,
+                reached ? 100.0 * static_cast<double>(undecided) / static_cast<double>(reached) : 0.0);
     return bad == 0 ? 0 : 1;
 }
 
@@ -92,8 +93,8 @@ void measure() {
             if (err > worst) worst = err;
             if (which == 0 && !math_lib::detail::pow_fast(p.x, p.y)) ++undecided;
         }
-        std::printf("%s: %d of 20000 not correctly rounded (%.2f %%), largest error %.6f ulp", which == 0 ? "math_lib power" : "C library pow",
-                    bad, bad / 200.0, worst);
+        std::printf("%s: %d of 20000 not correctly rounded (%.2f %%), largest error %.6f ulp",
+                    which == 0 ? "math_lib power" : "C library pow", bad, bad / 200.0, worst);
         if (which == 0) std::printf(", fast path undecided for %d", undecided);
         std::printf("\n");
     }
@@ -107,8 +108,9 @@ void measure() {
         ++undecided;
         if (math_lib::detail::pow_exact(p.x, p.y)) ++exact;
     }
-    std::printf("of 1000000 such pairs the fast path leaves %d undecided: %d exact, %d to the accurate path (%.4f %%)\n",
-                undecided, exact, undecided - exact, (undecided - exact) / 10000.0);
+    std::printf(
+        "of 1000000 such pairs the fast path leaves %d undecided: %d exact, %d to the accurate path (%.4f %%)\n",
+        undecided, exact, undecided - exact, (undecided - exact) / 10000.0);
 }
 
 void table() {
@@ -122,16 +124,20 @@ void table() {
         std::printf("inline constexpr std::uint64_t %s[] = {\n", name);
         for (int i = 0; i < count; ++i) {
             const pp::pair p = next(i);
-            std::printf("%s0x%016" PRIx64 ",%s", i % 4 == 0 ? "    " : "", std::bit_cast<std::uint64_t>(correct_pow_reference(p.x, p.y)),
+            std::printf("%s0x%016" PRIx64 ",%s", i % 4 == 0 ? "    " : "",
+                        std::bit_cast<std::uint64_t>(correct_pow_reference(p.x, p.y)),
                         i % 4 == 3 || i + 1 == count ? "\n" : " ");
         }
         std::printf("};\n\n");
     };
-    row("fixed_expected", [](int i) { return pp::fixed_pairs[i]; }, static_cast<int>(std::size(pp::fixed_pairs)));
+    row(
+        "fixed_expected", [](int i) { return pp::fixed_pairs[i]; }, static_cast<int>(std::size(pp::fixed_pairs)));
     pp::rng g{21};
-    row("random_expected", [&g](int i) { return pp::family_pair(i % pp::family_count, g); }, pp::random_table_size);
+    row(
+        "random_expected", [&g](int i) { return pp::family_pair(i % pp::family_count, g); }, pp::random_table_size);
     pp::rng m{1};
-    row("measured_expected", [&m](int) { return pp::measured(m); }, 20000);
+    row(
+        "measured_expected", [&m](int) { return pp::measured(m); }, 20000);
     std::printf("}  // namespace power_pairs\n");
 }
 
@@ -140,8 +146,8 @@ void hard(long long n, std::uint64_t seed) {
     for (long long i = 0; i < n; ++i) {
         const pp::pair p = pp::family_pair(static_cast<int>(i % pp::family_count), g);
         const double ax = std::fabs(p.x);
-        if (!(std::isfinite(p.x) && ax != 0.0 && ax != 1.0 && std::isfinite(p.y) && p.y != 0.0 && std::fabs(p.y) < 0x1p62 &&
-              (p.x > 0 || std::trunc(p.y) == p.y)))
+        if (!(std::isfinite(p.x) && ax != 0.0 && ax != 1.0 && std::isfinite(p.y) && p.y != 0.0 &&
+              std::fabs(p.y) < 0x1p62 && (p.x > 0 || std::trunc(p.y) == p.y)))
             continue;
         if (math_lib::detail::pow_fast(ax, p.y) || math_lib::detail::pow_exact(ax, p.y)) continue;
         std::printf("    {%a, %a},  // family %lld\n", p.x, p.y, i % pp::family_count);

@@ -81,7 +81,8 @@ TEST_P(PowerFamily, MillionPairsAgreeWithMpfr) {
         const double got = library_power(p.x, p.y);
         const double want = correct_pow_reference(p.x, p.y);
         if (!same(got, want) && ++failures <= 10)
-            ADD_FAILURE() << "power(" << show(p.x) << ", " << show(p.y) << ") = " << show(got) << ", want " << show(want);
+            ADD_FAILURE() << "power(" << show(p.x) << ", " << show(p.y) << ") = " << show(got) << ", want "
+                          << show(want);
     }
     EXPECT_EQ(failures, 0);
 }

@@ -66,8 +66,7 @@ constexpr int random_table_size = 7000;
 //  6 results that are dyadic: w^(2^k) 2^(e 2^k) to n / 2^k.
 inline pair family_pair(int f, rng& g) {
     switch (f) {
-    case 0:
-        return measured(g);
+    case 0: return measured(g);
     case 1: {
         const double x = random_magnitude(g, -1074, 1023);
         // log2 of the aimed result, in [-1090, 1040], and y = that / log2 x
@@ -80,8 +79,9 @@ inline pair family_pair(int f, rng& g) {
         return {x, aim / lx};
     }
     case 2: {
-        const double x = g.uniform(0.0, 1.0) < 0.5 ? static_cast<double>(2 + g.below(200)) / static_cast<double>(1 + g.below(16))
-                                                 : random_magnitude(g, -8, 8);
+        const double x = g.uniform(0.0, 1.0) < 0.5
+                             ? static_cast<double>(2 + g.below(200)) / static_cast<double>(1 + g.below(16))
+                             : random_magnitude(g, -8, 8);
         const double n = static_cast<double>(g.below(81) - 40);
         const double nudge = static_cast<double>(g.below(7) - 3) * 0x1p-46;
         return {x, n + nudge};
@@ -97,8 +97,7 @@ inline pair family_pair(int f, rng& g) {
         const double x = g.below(2) == 0 ? random_magnitude(g, -1074, -900) : random_magnitude(g, 900, 1023);
         return {x, g.uniform(-1.2, 1.2)};
     }
-    case 5:
-        return {-g.uniform(0.001, 100.0), static_cast<double>(g.below(121) - 60)};
+    case 5: return {-g.uniform(0.001, 100.0), static_cast<double>(g.below(121) - 60)};
     default: {
         const int k = static_cast<int>(g.below(4));
         const std::int64_t w = 1 + 2 * g.below(k == 0 ? 40 : 6);

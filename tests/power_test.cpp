@@ -39,8 +39,7 @@ bool same(double got, std::uint64_t want_bits) {
 
 // The pairs each path of correct_pow takes on its own.
 bool in_paths_domain(pp::pair p) {
-    return std::isfinite(p.x) && p.x > 0.0 && p.x != 1.0 && std::isfinite(p.y) && p.y != 0.0 &&
-           std::fabs(p.y) < 0x1p62;
+    return std::isfinite(p.x) && p.x > 0.0 && p.x != 1.0 && std::isfinite(p.y) && p.y != 0.0 && std::fabs(p.y) < 0x1p62;
 }
 
 // Runs check(pair, expected bits) over a table; reports the first few
@@ -52,22 +51,25 @@ void over_table(const char* name, Next next, const std::uint64_t* expected, std:
         const pp::pair p = next(i);
         const auto got = check(p, expected[i]);
         if (got && !same(*got, expected[i]) && ++failures <= 10)
-            ADD_FAILURE() << name << " " << i << ": pow(" << show(p.x) << ", " << show(p.y) << ") gave "
-                          << show(*got) << ", want " << show(std::bit_cast<double>(expected[i]));
+            ADD_FAILURE() << name << " " << i << ": pow(" << show(p.x) << ", " << show(p.y) << ") gave " << show(*got)
+                          << ", want " << show(std::bit_cast<double>(expected[i]));
     }
     EXPECT_EQ(failures, 0u) << name;
 }
 
 template <class Check>
 void over_all_tables(Check check) {
-    over_table("fixed", [](std::size_t i) { return pp::fixed_pairs[i]; }, pp::fixed_expected,
-               std::size(pp::fixed_pairs), check);
+    over_table(
+        "fixed", [](std::size_t i) { return pp::fixed_pairs[i]; }, pp::fixed_expected, std::size(pp::fixed_pairs),
+        check);
     pp::rng g{21};
-    over_table("random", [&g](std::size_t i) { return pp::family_pair(static_cast<int>(i % pp::family_count), g); },
-               pp::random_expected, std::size(pp::random_expected), check);
+    over_table(
+        "random", [&g](std::size_t i) { return pp::family_pair(static_cast<int>(i % pp::family_count), g); },
+        pp::random_expected, std::size(pp::random_expected), check);
     pp::rng m{1};
-    over_table("measured", [&m](std::size_t) { return pp::measured(m); }, pp::measured_expected,
-               std::size(pp::measured_expected), check);
+    over_table(
+        "measured", [&m](std::size_t) { return pp::measured(m); }, pp::measured_expected,
+        std::size(pp::measured_expected), check);
 }
 
 static_assert(std::size(pp::fixed_expected) == std::size(pp::fixed_pairs));
@@ -109,8 +111,12 @@ TEST(CorrectPow, AccuratePathAlone) {
 // The exact path recognises the midpoints of the table: without it the
 // accurate path would never end on them.
 TEST(CorrectPow, MidpointsAreRecognised) {
-    for (const pp::pair p : {pp::pair{10.0, 23.0}, {262143.0, 3.0}, {68718952449.0, 1.5}, {0.5, 1075.0},
-                             {0x1.8p-214, 5.0}, {0x1p-430, 2.5}}) {
+    for (const pp::pair p : {pp::pair{10.0, 23.0},
+                             {262143.0, 3.0},
+                             {68718952449.0, 1.5},
+                             {0.5, 1075.0},
+                             {0x1.8p-214, 5.0},
+                             {0x1p-430, 2.5}}) {
         EXPECT_FALSE(ml::detail::pow_fast(p.x, p.y)) << show(p.x) << " ** " << show(p.y);
         EXPECT_TRUE(ml::detail::pow_exact(p.x, p.y)) << show(p.x) << " ** " << show(p.y);
     }
@@ -121,7 +127,8 @@ TEST(CorrectPow, MidpointsAreRecognised) {
 TEST(CorrectPow, PowerAndRootGoThroughIt) {
     auto expected = [](double x, double y) {
         for (std::size_t i = 0; i < std::size(pp::fixed_pairs); ++i)
-            if (pp::fixed_pairs[i].x == x && pp::fixed_pairs[i].y == y) return std::bit_cast<double>(pp::fixed_expected[i]);
+            if (pp::fixed_pairs[i].x == x && pp::fixed_pairs[i].y == y)
+                return std::bit_cast<double>(pp::fixed_expected[i]);
         ADD_FAILURE() << "not in the table";
         return 0.0;
     };

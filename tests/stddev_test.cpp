@@ -147,8 +147,8 @@ protected:
     void SetUp() override {
         home_ = fs::current_path();
         std::random_device entropy;
-        dir_ = fs::temp_directory_path() /
-               ("stddev_test_" + std::to_string(entropy()) + "_" + std::to_string(entropy()));
+        dir_ =
+            fs::temp_directory_path() / ("stddev_test_" + std::to_string(entropy()) + "_" + std::to_string(entropy()));
         ASSERT_TRUE(fs::create_directory(dir_));
         fs::current_path(dir_);
     }
@@ -250,8 +250,8 @@ TEST_F(TestData, FailedWriteIsReported) {
             stddev::generate_test_data();
             FAIL() << "no error";
         } catch (const stddev::io_error& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("cannot write ") + expected_files[full].path + ": " +
-                                                 std::strerror(ENOSPC));
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("cannot write ") + expected_files[full].path + ": " + std::strerror(ENOSPC));
         }
         for (std::size_t i = 0; i < full; ++i) {
             EXPECT_EQ(lines_of(read_file(expected_files[i].path)).size(), expected_files[i].count);

@@ -30,12 +30,12 @@ TEST(Fixed6, RoundsTheExactBinaryValue) {
         {1.4142135623730951, "1.414214"},
         {0.7071067811865476, "0.707107"},
         // exact ties go to the even digit
-        {1.0 / 128, "0.007812"},         // 0.0078125
-        {3.0 / 128, "0.023438"},         // 0.0234375
-        {0.0000005, "0.000000"},                  // the double is just below the tie
-        {0.0000005000000000000001, "0.000001"},   // and this one just above
-        {9.9999995, "9.999999"},                  // below ...5
-        {1.0000005, "1.000001"},                  // above ...5
+        {1.0 / 128, "0.007812"},                 // 0.0078125
+        {3.0 / 128, "0.023438"},                 // 0.0234375
+        {0.0000005, "0.000000"},                 // the double is just below the tie
+        {0.0000005000000000000001, "0.000001"},  // and this one just above
+        {9.9999995, "9.999999"},                 // below ...5
+        {1.0000005, "1.000001"},                 // above ...5
         // carries through every digit
         {9.9999996, "10.000000"},
         {999999.9999999, "1000000.000000"},
@@ -78,7 +78,8 @@ TEST(Fixed6, AgreesWithPrintfOnRandomDoubles) {
     char expected[400];
     for (int i = 0; i < 200000; ++i) {
         double v = std::bit_cast<double>(rng());
-        if (!std::isfinite(v) || std::fabs(v) > 1e30) v = std::ldexp(static_cast<double>(rng() >> 11), -static_cast<int>(rng() % 80));
+        if (!std::isfinite(v) || std::fabs(v) > 1e30)
+            v = std::ldexp(static_cast<double>(rng() >> 11), -static_cast<int>(rng() % 80));
         std::snprintf(expected, sizeof expected, "%.6f", v);
         ASSERT_EQ(fixed6(v), expected) << std::hexfloat << v;
     }

@@ -155,9 +155,9 @@ std::vector<std::string> tokens_of(std::string_view text) {
 using strings = std::vector<std::string>;
 
 TEST(Tokens, SplitAtEveryKindOfWhitespace) {
-    const char* spaces[] = {" ", "\t", "\n", "\v", "\f", "\r", "\x1c", "\x1d", "\x1e", "\x1f",
-                            "\u0085", "\u00a0", "\u1680", "\u2000", "\u200a", "\u2028", "\u2029",
-                            "\u202f", "\u205f", "\u3000", " \r\n\t "};
+    const char* spaces[] = {" ",      "\t",     "\n",     "\v",     "\f",     "\r",     "\x1c",
+                            "\x1d",   "\x1e",   "\x1f",   "\u0085", "\u00a0", "\u1680", "\u2000",
+                            "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000", " \r\n\t "};
     for (const char* s : spaces) {
         SCOPED_TRACE(testing::PrintToString(std::string(s)));
         EXPECT_EQ(tokens_of(std::string("1") + s + "2" + s), (strings{"1", "2"}));
@@ -166,7 +166,12 @@ TEST(Tokens, SplitAtEveryKindOfWhitespace) {
     for (const char* s : {"\u200b", "\ufeff", "\x7f"}) {
         EXPECT_EQ(tokens_of(std::string("1") + s + "2"), (strings{std::string("1") + s + "2"}));
     }
-    EXPECT_EQ(tokens_of(std::string("1\0" "2", 3)), (strings{std::string("1\0" "2", 3)}));
+    EXPECT_EQ(tokens_of(std::string("1\0"
+                                    "2",
+                                    3)),
+              (strings{std::string("1\0"
+                                   "2",
+                                   3)}));
     EXPECT_EQ(tokens_of(""), strings{});
     EXPECT_EQ(tokens_of(" \u3000 "), strings{});
 }
@@ -178,9 +183,15 @@ TEST(Utf8, AppendGivesEachLengthsBytes) {
         char32_t cp;
         std::string bytes;
     } cases[] = {
-        {U'\u0000', std::string(1, '\0')}, {U'\u007f', "\x7f"},       {U'\u0080', "\u0080"},
-        {U'\u07ff', "\u07ff"},             {U'\u0800', "\u0800"},     {U'\ufffd', "\ufffd"},
-        {U'\uffff', "\uffff"},             {U'\U00010000', "\U00010000"}, {U'\U0010ffff', "\U0010ffff"},
+        {U'\u0000', std::string(1, '\0')},
+        {U'\u007f', "\x7f"},
+        {U'\u0080', "\u0080"},
+        {U'\u07ff', "\u07ff"},
+        {U'\u0800', "\u0800"},
+        {U'\ufffd', "\ufffd"},
+        {U'\uffff', "\uffff"},
+        {U'\U00010000', "\U00010000"},
+        {U'\U0010ffff', "\U0010ffff"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<std::uint32_t>(c.cp));
@@ -218,17 +229,23 @@ TEST(Tokens, InvalidUtf8NeverSwallowsANeighbour) {
         const char* text;
         strings expected;
     } cases[] = {
-        {"1 \xe2\x80 2 3", {"1", "\xe2\x80", "2", "3"}},   // truncated before a space
-        {"1 \xe2\x80", {"1", "\xe2\x80"}},                 // truncated at the end
-        {"\xe2\x80\xa8", {}},                              // whereas complete it is U+2028
-        {"1\xc2 2", {"1\xc2", "2"}},                       // a lead byte before ASCII space
-        {"1\xc2\xa0" "2", {"1", "2"}},                     // U+00A0
-        {"1\xc2\xc2\xa0" "2", {"1\xc2", "2"}},             // the invalid byte stops before NBSP
-        {"\xe0\x80\x80 1", {"\xe0\x80\x80", "1"}},         // overlong
-        {"\xed\xa0\x80 1", {"\xed\xa0\x80", "1"}},         // surrogate
-        {"\xf4\x90\x80\x80 1", {"\xf4\x90\x80\x80", "1"}}, // above U+10FFFF
+        {"1 \xe2\x80 2 3", {"1", "\xe2\x80", "2", "3"}},  // truncated before a space
+        {"1 \xe2\x80", {"1", "\xe2\x80"}},                // truncated at the end
+        {"\xe2\x80\xa8", {}},                             // whereas complete it is U+2028
+        {"1\xc2 2", {"1\xc2", "2"}},                      // a lead byte before ASCII space
+        {"1\xc2\xa0"
+         "2",
+         {"1", "2"}},  // U+00A0
+        {"1\xc2\xc2\xa0"
+         "2",
+         {"1\xc2", "2"}},                                   // the invalid byte stops before NBSP
+        {"\xe0\x80\x80 1", {"\xe0\x80\x80", "1"}},          // overlong
+        {"\xed\xa0\x80 1", {"\xed\xa0\x80", "1"}},          // surrogate
+        {"\xf4\x90\x80\x80 1", {"\xf4\x90\x80\x80", "1"}},  // above U+10FFFF
         {"\xf5\xff 1", {"\xf5\xff", "1"}},
-        {"\x80\x80\xe3\x80\x80" "1", {"\x80\x80", "1"}},   // stray continuations, then U+3000
+        {"\x80\x80\xe3\x80\x80"
+         "1",
+         {"\x80\x80", "1"}},  // stray continuations, then U+3000
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
@@ -253,8 +270,8 @@ strings read_all(std::string text, std::size_t step, std::size_t block) {
 // Block edges must not change the tokens: a token or a multibyte character
 // cut by the end of a block continues in the next.
 TEST(TokenReader, BlockEdgesChangeNothing) {
-    const char* pieces[] = {"1", "22", "-3.5e+7", " ", "\n", "\r\n", "\u3000", "\u00a0", "\u0661", "\xe2\x80",
-                            "\xff", "x", "1_000", "\u2028", "\xf0\x9f\x98\x80"};
+    const char* pieces[] = {"1",      "22",       "-3.5e+7", " ", "\n",    "\r\n",   "\u3000",          "\u00a0",
+                            "\u0661", "\xe2\x80", "\xff",    "x", "1_000", "\u2028", "\xf0\x9f\x98\x80"};
     std::mt19937 rng(12345);
     for (int round = 0; round < 300; ++round) {
         std::string text;
@@ -273,9 +290,9 @@ TEST(TokenReader, BlockEdgesChangeNothing) {
 // next_number takes a shortcut for plain numerals; it must give exactly the
 // numbers that next() and parse_number give, wherever the blocks end.
 TEST(TokenReader, NextNumberAgreesWithTokensAndParse) {
-    const char* pieces[] = {"1", "-2.5", "+.5", "5.", "1e", "1e5", "-", "+", "--1", "+-1", "1.5.3", "1e999",
-                            "-1e-400", "nan(1)", "-nan", "inf", "1_0", "0x1", "1x", "\u0661", "\u00a0", " ",
-                            "\n", "\xe2\x80", "\xef\xbb\xbf", "123456789012345678901234567890", ".", "e5",
+    const char* pieces[] = {"1", "-2.5", "+.5", "5.", "1e", "1e5", "-", "+", "--1", "+-1", "1.5.3", "1e999", "-1e-400",
+                            "nan(1)", "-nan", "inf", "1_0", "0x1", "1x", "\u0661", "\u00a0", " ", "\n", "\xe2\x80",
+                            "\xef\xbb\xbf", "123456789012345678901234567890", ".", "e5",
                             // Where the shortcut over ASCII numerals meets decoded characters:
                             // whitespace (NEL, ideographic space) or a digit of another script
                             // straight after ASCII digits.
@@ -307,7 +324,8 @@ TEST(TokenReader, NextNumberAgreesWithTokensAndParse) {
 // The values of a whole input, as the driver takes them.
 std::vector<double> all_numbers(token_reader& reader) {
     std::vector<double> out, part(1 << 16);
-    while (std::size_t n = reader.next_numbers(part)) out.insert(out.end(), part.begin(), part.begin() + static_cast<std::ptrdiff_t>(n));
+    while (std::size_t n = reader.next_numbers(part))
+        out.insert(out.end(), part.begin(), part.begin() + static_cast<std::ptrdiff_t>(n));
     return out;
 }
 
@@ -315,7 +333,9 @@ std::vector<double> all_numbers(token_reader& reader) {
 // is released only behind the reading: released bytes are spoilt here, as
 // their pages could be, and must not change a value.
 TEST(TokenReader, HeldInputReleasesOnlyWhatIsRead) {
-    std::string text = "\xef\xbb\xbf" "1 x \u0661";
+    std::string text =
+        "\xef\xbb\xbf"
+        "1 x \u0661";
     while (text.size() < (std::size_t{40} << 20)) text += "-2.5\n1e3 ";
     text += "9";
     token_reader blocks(stddev::tokens::decoding_source(trickle(text, 1 << 16)));
@@ -323,7 +343,8 @@ TEST(TokenReader, HeldInputReleasesOnlyWhatIsRead) {
     std::size_t released = 0;
     token_reader held(std::string_view(text), [&](std::size_t n) {
         ASSERT_GE(n, released);
-        std::fill(text.begin() + static_cast<std::ptrdiff_t>(released), text.begin() + static_cast<std::ptrdiff_t>(n), 'x');
+        std::fill(text.begin() + static_cast<std::ptrdiff_t>(released), text.begin() + static_cast<std::ptrdiff_t>(n),
+                  'x');
         released = n;
     });
     EXPECT_EQ(all_numbers(held), expected);
@@ -357,7 +378,9 @@ TEST(LineReader, EveryLineEndEndsALine) {
         {"a\r\rb", {"a", "", "b"}},
         {"a\n\r\nb", {"a", "", "b"}},
         {"last", {"last"}},
-        {"\xef\xbb\xbf" "1 2\n", {"1 2"}},
+        {"\xef\xbb\xbf"
+         "1 2\n",
+         {"1 2"}},
     };
     for (const auto& c : cases) {
         for (std::size_t step : {1u, 2u, 100u}) {

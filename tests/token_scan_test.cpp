@@ -69,12 +69,12 @@ std::vector<run_record> walk(scan_loop loop, const held_text& text, bool final, 
 void expect_values_of_tokens(std::string_view text, const std::vector<run_record>& records) {
     for (const run_record& rec : records) {
         std::vector<std::uint64_t> want;
-        stddev::tokens::for_each_token(text.substr(static_cast<std::size_t>(rec.from),
-                                                   static_cast<std::size_t>(rec.to - rec.from)),
-                                       [&](std::string_view token) {
-                                           const std::optional<double> v = stddev::tokens::parse_number(token);
-                                           want.push_back(v ? std::bit_cast<std::uint64_t>(*v) : 0xBAD);
-                                       });
+        stddev::tokens::for_each_token(
+            text.substr(static_cast<std::size_t>(rec.from), static_cast<std::size_t>(rec.to - rec.from)),
+            [&](std::string_view token) {
+                const std::optional<double> v = stddev::tokens::parse_number(token);
+                want.push_back(v ? std::bit_cast<std::uint64_t>(*v) : 0xBAD);
+            });
         ASSERT_EQ(rec.bits, want) << testing::PrintToString(std::string(text)) << " from " << rec.from;
     }
 }
@@ -86,7 +86,8 @@ void expect_every_loop_the_same(std::string_view s, bool final, std::size_t room
     for (scan_loop loop : vector_loops) {
         if (!can_run(loop)) continue;
         ASSERT_EQ(walk(loop, text, final, room), scalar)
-            << testing::PrintToString(std::string(s)) << " loop " << static_cast<int>(loop) << " final " << final << " room " << room;
+            << testing::PrintToString(std::string(s)) << " loop " << static_cast<int>(loop) << " final " << final
+            << " room " << room;
     }
 }
 
@@ -125,11 +126,38 @@ TEST(TokenScan, TokensAtEveryOffsetAndLengthAgree) {
 // runs of whitespace, tokens longer than two windows, bytes >= 0x80 next to
 // numerals, and little room for values.
 TEST(TokenScan, RandomTextsAgree) {
-    const char* pieces[] = {"1", "-2.5", "+.5", "5.", "934.8278499648998", "-0.0012345678901234", "1e5", "1.5E-300",
-                            "12345678901234567890123456", "0.000000000000000000000000000001", "1e999", "1e-400",
-                            "9007199254740993", "x", "nan", "1_0", "--1", "1e", ".", "\xc2\xa0", "\xc2\x85", "\xff",
-                            "\xe3\x80\x80", "7\xc2\x85", "\xd9\xa1", "\x01", " ", "\n", "\t\t", "\r\n",
-                            "                                        ", "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"};
+    const char* pieces[] = {"1",
+                            "-2.5",
+                            "+.5",
+                            "5.",
+                            "934.8278499648998",
+                            "-0.0012345678901234",
+                            "1e5",
+                            "1.5E-300",
+                            "12345678901234567890123456",
+                            "0.000000000000000000000000000001",
+                            "1e999",
+                            "1e-400",
+                            "9007199254740993",
+                            "x",
+                            "nan",
+                            "1_0",
+                            "--1",
+                            "1e",
+                            ".",
+                            "\xc2\xa0",
+                            "\xc2\x85",
+                            "\xff",
+                            "\xe3\x80\x80",
+                            "7\xc2\x85",
+                            "\xd9\xa1",
+                            "\x01",
+                            " ",
+                            "\n",
+                            "\t\t",
+                            "\r\n",
+                            "                                        ",
+                            "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n"};
     std::mt19937 rng(99);
     for (int round = 0; round < 3000; ++round) {
         std::string text;
@@ -156,7 +184,8 @@ TEST(TokenScan, ReaderBlockEdgesChangeNoValue) {
     }
     std::vector<std::uint64_t> want;
     stddev::tokens::for_each_token(text, [&](std::string_view token) {
-        if (const std::optional<double> v = stddev::tokens::parse_number(token)) want.push_back(std::bit_cast<std::uint64_t>(*v));
+        if (const std::optional<double> v = stddev::tokens::parse_number(token))
+            want.push_back(std::bit_cast<std::uint64_t>(*v));
     });
     for (std::size_t block : {33u, 40u, 41u, 47u, 64u, 97u, 128u, 4096u}) {
         std::size_t pos = 0;

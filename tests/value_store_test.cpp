@@ -57,8 +57,8 @@ TEST(ValueList, SpareGrowsByOneRule) {
     };
     // Each room filled whole before the next is asked for.
     const step steps[] = {
-        {1, SIZE_MAX, 4096},     {1, SIZE_MAX, 6144},  {1, SIZE_MAX, 9216},   {1, SIZE_MAX, 13824},
-        {20000, SIZE_MAX, 33824}, {1, SIZE_MAX, 50736}, {1, 60000, 60000},     {1, 60000, 60000},
+        {1, SIZE_MAX, 4096},      {1, SIZE_MAX, 6144},  {1, SIZE_MAX, 9216}, {1, SIZE_MAX, 13824},
+        {20000, SIZE_MAX, 33824}, {1, SIZE_MAX, 50736}, {1, 60000, 60000},   {1, 60000, 60000},
     };
     stddev::value_list list;
     std::vector<double> want_values;
@@ -142,12 +142,12 @@ TEST(DefaultMemoryBudget, AQuarterOfTheSmallerOfTheMachineAndItsGroup) {
     const struct {
         std::uint64_t physical, group, budget;
     } cases[] = {
-        {32 * gib, 0, 8 * gib},                   // no group limit
-        {32 * gib, 2 * gib, gib / 2},             // the group binds
-        {2 * gib, 32 * gib, gib / 2},             // the machine binds
-        {0, 2 * gib, gib / 2},                    // only the group is known
-        {0, 0, gib},                              // nothing is known
-        {4 * gib + 3, 0, gib},                    // rounded down
+        {32 * gib, 0, 8 * gib},        // no group limit
+        {32 * gib, 2 * gib, gib / 2},  // the group binds
+        {2 * gib, 32 * gib, gib / 2},  // the machine binds
+        {0, 2 * gib, gib / 2},         // only the group is known
+        {0, 0, gib},                   // nothing is known
+        {4 * gib + 3, 0, gib},         // rounded down
         {UINT64_MAX, UINT64_MAX - 1, UINT64_MAX / 4},
         {3, 0, 0},
     };

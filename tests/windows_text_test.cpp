@@ -20,8 +20,12 @@ TEST(WindowsText, Utf8AndUtf16BothWays) {
     EXPECT_EQ(windows::utf16_of(""), L"");
     EXPECT_EQ(windows::utf8_of(utf16.data(), 0), "");
     // What is not valid becomes U+FFFD, never a failure.
-    EXPECT_EQ(windows::utf16_of("1\xff" "2"), L"1\uFFFD2");
-    const std::wstring lone = L"1\xD800" L"2";
+    EXPECT_EQ(windows::utf16_of("1\xff"
+                                "2"),
+              L"1\uFFFD2");
+    const std::wstring lone =
+        L"1\xD800"
+        L"2";
     EXPECT_EQ(windows::utf8_of(lone.data(), lone.size()), "1\uFFFD2");
 }
 

@@ -84,7 +84,7 @@ double round_scaled(std::uint64_t m, std::int64_t p) {
     if (m == 0) return 0.0;
     const std::int64_t top = static_cast<std::int64_t>(std::bit_width(m)) - 1 + p;  // m * 2^p in [2^top, 2^(top+1))
     if (top > 1023) return inf;
-    if (top < -1076) return 0.0;  // below half the smallest subnormal
+    if (top < -1076) return 0.0;                                        // below half the smallest subnormal
     const std::int64_t last = std::max<std::int64_t>(top - 52, -1074);  // exponent of the last place
     const std::int64_t drop = last - p;
     std::uint64_t q;
@@ -149,7 +149,7 @@ double round_decided_far(double h, double l, int q, double err) {
     const int e = eh + q;  // the value's binade
     if (e > 1023) return inf;
     const int last = std::max(e - 52, -1074);  // exponent of the result's last place
-    const double hs = h * pow2(q - last);  // h and l in units of that place: exact
+    const double hs = h * pow2(q - last);      // h and l in units of that place: exact
     const double ls = l * pow2(q - last);
     // v / 2^last = b + f + ls with b an integer and f in [0, 1]; the nearest
     // integer is b or b + 1, decided by the sign of d = f - 1/2 + ls.
@@ -295,7 +295,7 @@ template <bool Precise>
     // Beyond these the result overflows, or is below half the smallest
     // subnormal, by far more than the errors.
     if (!(std::fabs(t.hi) < 709.8)) [[unlikely]] {
-        if (t.hi > 0.0) return inf;    // e^709.8 > 2^1024.02
+        if (t.hi > 0.0) return inf;     // e^709.8 > 2^1024.02
         if (t.hi < -745.2) return 0.0;  // e^-745.2 < 2^-1075.09
     }
 
@@ -374,8 +374,7 @@ std::optional<double> pow_exact(double x, double y) {
     const std::int64_t ex_root = ex >> k;  // exact now
     if (mx == 1) {
         // 2^(ex_root * n); past 2^13 in magnitude the exponent is far out of range.
-        if (n_abs > (std::int64_t{1} << 13) && ex_root != 0)
-            return (ex_root > 0) != y_negative ? inf : 0.0;
+        if (n_abs > (std::int64_t{1} << 13) && ex_root != 0) return (ex_root > 0) != y_negative ? inf : 0.0;
         const std::int64_t p = ex_root * (y_negative ? -n_abs : n_abs);
         if (p > 1100) return inf;
         if (p < -1100) return 0.0;
@@ -412,8 +411,8 @@ std::optional<double> pow_at(double x, double y) {
     if (t < -745.2) return 0.0;
     const real v = mp::exp(t);
     int ev = 0;
-    mp::frexp(v, &ev);        // v in [2^(ev-1), 2^ev)
-    const int e = ev - 1;     // the value's binade
+    mp::frexp(v, &ev);     // v in [2^(ev-1), 2^ev)
+    const int e = ev - 1;  // the value's binade
     if (e > 1023) return inf;
     const int last = std::max(e - 52, -1074);
     const real sv = mp::ldexp(v, -last);  // v / 2^last, below 2^53
@@ -473,7 +472,8 @@ double correct_pow(double x, double y) {
     // The common case first, in one test: finite x > 0 other than 1, finite
     // y other than 0 and not huge (NaNs fail every comparison).
     if (x > 0.0 && x < inf && x != 1.0 && std::fabs(y) < 0x1p63 && y != 0.0) [[likely]] {
-        if (const double r = fast_pass<false>(x, y); r != undecided) [[likely]] return r;
+        if (const double r = fast_pass<false>(x, y); r != undecided) [[likely]]
+            return r;
         return beyond_quick_pass(x, y);
     }
     if (y == 0.0) return 1.0;

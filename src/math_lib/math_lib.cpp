@@ -21,8 +21,7 @@ namespace mp = boost::multiprecision;
 
 constexpr const char* msg_division_by_zero = "Division by zero.";
 constexpr const char* msg_zero_negative_power = "0 cannot be raised to a negative power.";
-constexpr const char* msg_negative_fractional_power =
-    "Negative base cannot be raised to a fractional power.";
+constexpr const char* msg_negative_fractional_power = "Negative base cannot be raised to a fractional power.";
 constexpr const char* msg_factorial_negative = "Factorial is not defined for negative numbers.";
 constexpr const char* msg_factorial_type = "Factorial is only defined for integers.";
 constexpr const char* msg_overflow = "Numerical result out of range";
@@ -70,8 +69,7 @@ std::uint64_t sum_bits_lower_bound(std::uint64_t na, std::uint64_t nb, bool same
 
 Number add_integers(const integer& a, const integer& b, bool subtract) {
     const bool same_sign = (a.sign() < 0) == ((b.sign() < 0) != subtract);
-    if (sum_bits_lower_bound(bit_length(a), bit_length(b), same_sign) > max_integer_bits)
-        raise_overflow();
+    if (sum_bits_lower_bound(bit_length(a), bit_length(b), same_sign) > max_integer_bits) raise_overflow();
     integer r = subtract ? integer(a - b) : integer(a + b);
     return checked(std::move(r));
 }
@@ -88,7 +86,7 @@ Number add_integers(const integer& a, const integer& b, bool subtract) {
 double round_to_double(const integer& m, std::int64_t e, bool sticky, bool negative) {
     const auto n = static_cast<std::int64_t>(bit_length(m));
     const double zero = negative ? -0.0 : 0.0;
-    if (n == 0) return zero;  // sticky needs m != 0 to be meaningful
+    if (n == 0) return zero;             // sticky needs m != 0 to be meaningful
     const std::int64_t top = n - 1 + e;  // the value lies in [2^top, 2^(top+1))
     if (top > 1023) raise_overflow();
     if (top < -1076) return zero;  // below half the smallest subnormal
@@ -178,8 +176,7 @@ Number integer_power(const integer& base, const integer& exponent) {
         return Number(std::move(r));
     }
     // Bits of the result are floor(e * log2|base|) + 1 > e * log2|base|.
-    if (log2_lower_bound(base) * static_cast<double>(e) >= static_cast<double>(max_integer_bits))
-        raise_overflow();
+    if (log2_lower_bound(base) * static_cast<double>(e) >= static_cast<double>(max_integer_bits)) raise_overflow();
     return checked(mp::pow(base, static_cast<unsigned>(e)));
 }
 
@@ -191,16 +188,13 @@ double integer_power_negative(const integer& base, const integer& exponent) {
     // Once |base|**|exponent| > 2^1076 the reciprocal is below half the
     // smallest subnormal; |base| >= 2, so an exponent past 1076 gets there.
     const integer e = -exponent;
-    if (e > 1076 ||
-        log2_lower_bound(base) * static_cast<double>(e.convert_to<std::uint64_t>()) > 1076.0)
+    if (e > 1076 || log2_lower_bound(base) * static_cast<double>(e.convert_to<std::uint64_t>()) > 1076.0)
         return negative ? -0.0 : 0.0;
     return div_integers(integer(1), mp::pow(base, e.convert_to<unsigned>()));
 }
 
 // A NaN with the quiet bit (the fraction's highest) clear.
-bool is_signaling_nan(double v) {
-    return std::isnan(v) && ((std::bit_cast<std::uint64_t>(v) >> 51) & 1u) == 0;
-}
+bool is_signaling_nan(double v) { return std::isnan(v) && ((std::bit_cast<std::uint64_t>(v) >> 51) & 1u) == 0; }
 
 // IEEE/C99 pow, correctly rounded (correct_pow). Squares and square roots
 // take the one IEEE operation that gives the same correctly rounded result.
@@ -225,9 +219,7 @@ double real_power_checked(double x, double y) {
 
 bool is_zero(const Number& n) { return n.is_real() ? n.real() == 0.0 : n.int_value().is_zero(); }
 
-bool is_negative(const Number& n) {
-    return n.is_real() ? n.real() < 0.0 : n.int_value().sign() < 0;
-}
+bool is_negative(const Number& n) { return n.is_real() ? n.real() < 0.0 : n.int_value().sign() < 0; }
 
 bool is_integral(const Number& n) {
     if (n.is_integer()) return true;
@@ -318,9 +310,9 @@ integer reciprocal(const integer& d) {
 // The powers 10^(b * 2^k) by which a number of at most b * 2^levels digits
 // is cut, with what dividing by each needs.
 struct decimal_cuts {
-    std::uint64_t b;          // digits of the smallest piece
-    std::vector<integer> power;  // power[k] = 10^(b * 2^k), k < levels
-    std::vector<integer> inverse;  // reciprocal(power[k]), within two units
+    std::uint64_t b;                  // digits of the smallest piece
+    std::vector<integer> power;       // power[k] = 10^(b * 2^k), k < levels
+    std::vector<integer> inverse;     // reciprocal(power[k]), within two units
     std::vector<std::uint64_t> bits;  // bit_length(power[k])
 };
 
@@ -409,11 +401,9 @@ Number div_slow(const Number& a, const Number& b) {
 
 Number power_slow(const Number& base, const Number& exponent) {
     if (is_zero(base) && is_negative(exponent)) raise<division_by_zero>(msg_zero_negative_power);
-    if (is_negative(base) && !is_integral(exponent))
-        raise<invalid_value>(msg_negative_fractional_power);
+    if (is_negative(base) && !is_integral(exponent)) raise<invalid_value>(msg_negative_fractional_power);
     if (base.is_integer() && exponent.is_integer()) {
-        if (exponent.int_value().sign() >= 0)
-            return integer_power(base.int_value(), exponent.int_value());
+        if (exponent.int_value().sign() >= 0) return integer_power(base.int_value(), exponent.int_value());
         return integer_power_negative(base.int_value(), exponent.int_value());
     }
     return real_power_checked(as_real(base), as_real(exponent));
@@ -424,8 +414,7 @@ double real_power_slow(double base, const Number& exponent) {
     if (!exponent.is_real()) return power_slow(base, exponent).real();
     const double y = exponent.real();
     if (base == 0.0 && y < 0.0) raise<division_by_zero>(msg_zero_negative_power);
-    if (base < 0.0 && !(std::isfinite(y) && std::trunc(y) == y))
-        raise<invalid_value>(msg_negative_fractional_power);
+    if (base < 0.0 && !(std::isfinite(y) && std::trunc(y) == y)) raise<invalid_value>(msg_negative_fractional_power);
     return real_power_checked(base, y);
 }
 double real_power_slow(double base, long long exponent) { return real_power_slow(base, Number(exponent)); }
@@ -436,16 +425,14 @@ root_result root_slow(const Number& root_exponent, const Number& base) {
     if (is_zero(root_exponent)) return root_marker{};
     if (is_negative(base) && is_divisible_by_2(root_exponent)) return root_marker{};
     if (is_zero(base) && is_negative(root_exponent)) return root_marker{};
-    const double reciprocal = root_exponent.is_real()
-                                  ? 1.0 / root_exponent.real()
-                                  : div_integers(integer(1), root_exponent.int_value());
+    const double reciprocal =
+        root_exponent.is_real() ? 1.0 / root_exponent.real() : div_integers(integer(1), root_exponent.int_value());
     const bool negative = is_negative(base);
     const double x = negative ? -as_real(base) : as_real(base);
     const double r = real_power(x, reciprocal);
     // Judged on root's own operands: a tiny root_exponent has an infinite
     // reciprocal, yet a finite base then still has an out-of-range root.
-    if (std::isinf(r) && std::isfinite(x) &&
-        (root_exponent.is_integer() || std::isfinite(root_exponent.real())))
+    if (std::isinf(r) && std::isfinite(x) && (root_exponent.is_integer() || std::isfinite(root_exponent.real())))
         raise_overflow();
     return Number(negative ? -r : r);
 }
@@ -466,8 +453,7 @@ Number mul(const Number& a, const Number& b) {
         const integer& x = a.int_value();
         const integer& y = b.int_value();
         if (x.is_zero() || y.is_zero()) return Number(integer(0));
-        if (detail::bit_length(x) + detail::bit_length(y) - 1 > max_integer_bits)
-            detail::raise_overflow();
+        if (detail::bit_length(x) + detail::bit_length(y) - 1 > max_integer_bits) detail::raise_overflow();
         return detail::checked(x * y);
     }
     return detail::as_real(a) * detail::as_real(b);

@@ -11,8 +11,7 @@ std::vector<std::string> arguments(int argc, const char* const* argv) { return {
 std::uint64_t physical_memory() {
     long pages = ::sysconf(_SC_PHYS_PAGES);
     long page_size = ::sysconf(_SC_PAGE_SIZE);
-    return pages > 0 && page_size > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size)
-                                      : 0;
+    return pages > 0 && page_size > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size) : 0;
 }
 
 std::uint64_t memory_limit_of_group() { return cgroup_memory_limit("/"); }

@@ -14,7 +14,9 @@ namespace stddev::platform {
 
 namespace {
 
-[[noreturn]] void cannot_open(const std::string& name, int err) { throw_io_error("cannot open " + quoted_name(name), err); }
+[[noreturn]] void cannot_open(const std::string& name, int err) {
+    throw_io_error("cannot open " + quoted_name(name), err);
+}
 
 // The size of the regular file open on `fd`; nothing for anything else.
 std::optional<std::uint64_t> size_if_regular(int fd) {

@@ -38,11 +38,11 @@ public:
     void check_not_shrunk() const;
 
 private:
-    char* base_ = nullptr;     // the mapping, from a page boundary
-    std::size_t size_ = 0;     // of the mapping
-    std::int64_t start_ = 0;   // the file offset the mapping starts at
-    std::size_t offset_ = 0;   // of standard input's offset in the mapping
-    std::size_t released_ = 0; // bytes of the mapping given back
+    char* base_ = nullptr;      // the mapping, from a page boundary
+    std::size_t size_ = 0;      // of the mapping
+    std::int64_t start_ = 0;    // the file offset the mapping starts at
+    std::size_t offset_ = 0;    // of standard input's offset in the mapping
+    std::size_t released_ = 0;  // bytes of the mapping given back
 };
 
 }  // namespace stddev::platform

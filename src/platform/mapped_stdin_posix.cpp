@@ -30,9 +30,9 @@ extern "C" void on_bus_error(int) {
 }
 
 bool catch_bus_errors(const char* program, struct sigaction& previous) {
-    const int n = std::snprintf(bus_error_message, sizeof bus_error_message, "%s: cannot read %s: %s\n", program,
-                                std::string(standard_input_in_messages).c_str(),
-                                std::string(shrank_while_read).c_str());
+    const int n =
+        std::snprintf(bus_error_message, sizeof bus_error_message, "%s: cannot read %s: %s\n", program,
+                      std::string(standard_input_in_messages).c_str(), std::string(shrank_while_read).c_str());
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof bus_error_message) return false;
     bus_error_length = static_cast<std::size_t>(n);
     struct sigaction action {};

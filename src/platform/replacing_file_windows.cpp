@@ -29,7 +29,8 @@ std::wstring base_name_of(const std::wstring& path) {
 replacing_file::replacing_file(std::string path) : path_(std::move(path)), target_(path_) {
     const std::wstring wide = windows::utf16_of(path_);
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
         HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) windows::throw_io_error("cannot open " + quoted_name(path_), ::GetLastError());
@@ -38,8 +39,8 @@ replacing_file::replacing_file(std::string path) : path_(std::move(path)), targe
     }
     // A fresh name beside the file: the process id and a count, tried
     // until free.
-    const std::wstring base = directory_of(wide) + L"." + base_name_of(wide) + L"." +
-                              std::to_wstring(::GetCurrentProcessId()) + L"-";
+    const std::wstring base =
+        directory_of(wide) + L"." + base_name_of(wide) + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-";
     for (unsigned attempt = 0;; ++attempt) {
         const std::wstring name = base + std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(attempt);
         HANDLE h = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -49,7 +50,8 @@ replacing_file::replacing_file(std::string path) : path_(std::move(path)), targe
             return;
         }
         const DWORD err = ::GetLastError();
-        if (err != ERROR_FILE_EXISTS || attempt == 100) windows::throw_io_error("cannot open " + quoted_name(path_), err);
+        if (err != ERROR_FILE_EXISTS || attempt == 100)
+            windows::throw_io_error("cannot open " + quoted_name(path_), err);
     }
 }
 

@@ -23,7 +23,7 @@ struct console_input {
     std::size_t taken = 0;       // bytes of `pending` already handed out
     wchar_t high_surrogate = 0;  // the last unit of the previous read, when it was one
     bool at_line_start = true;
-    bool ended = false;          // a line began with Ctrl-Z
+    bool ended = false;  // a line began with Ctrl-Z
 };
 
 console_input& console_state() {
@@ -112,7 +112,8 @@ DWORD write_handle(HANDLE h, std::string_view text) {
     std::size_t left = text.size();
     while (left > 0) {
         DWORD written = 0;
-        if (!::WriteFile(h, p, static_cast<DWORD>(std::min(left, windows::max_io)), &written, nullptr)) return ::GetLastError();
+        if (!::WriteFile(h, p, static_cast<DWORD>(std::min(left, windows::max_io)), &written, nullptr))
+            return ::GetLastError();
         if (written == 0) return ERROR_WRITE_FAULT;
         p += written;
         left -= written;
@@ -155,8 +156,7 @@ void write_error_line(std::string_view text) noexcept {
         line.reserve(text.size() + line_end.size());
         line.append(text).append(line_end);
         (void)write_handle(::GetStdHandle(STD_ERROR_HANDLE), line);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void close_stdout() {

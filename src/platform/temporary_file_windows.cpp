@@ -23,7 +23,8 @@ temporary_file::temporary_file(std::string dir) : dir_(std::move(dir)) {
     if (!base.empty() && base.back() != L'\\' && base.back() != L'/') base.push_back(L'\\');
     base += L"stddev-" + std::to_wstring(::GetCurrentProcessId()) + L"-";
     for (unsigned attempt = 0;; ++attempt) {
-        const std::wstring name = base + std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(attempt) + L".tmp";
+        const std::wstring name =
+            base + std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(attempt) + L".tmp";
         HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (h != INVALID_HANDLE_VALUE) {

@@ -34,9 +34,9 @@ std::wstring utf16_of(std::string_view text) {
 std::string error_text(DWORD err) {
     std::string text;
     wchar_t* message = nullptr;
-    DWORD n = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, err, 0,
-        reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    DWORD n =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, err, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
     if (n > 0 && message != nullptr) {
         try {
             text = utf8_of(message, n);

@@ -2,6 +2,4 @@
 
 #include <iostream>
 
-int main() {
-    std::cout << math_lib::to_string(math_lib::factorial(math_lib::Number(25))) << '\n';
-}
+int main() { std::cout << math_lib::to_string(math_lib::factorial(math_lib::Number(25))) << '\n'; }

@@ -44,8 +44,7 @@ public:
     Number(double d) : value_(d) {}
     Number(integer i) : value_(std::move(i)) {}
     template <class I>
-        requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-    Number(I i) : value_(integer(i)) {}
+    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) Number(I i) : value_(integer(i)) {}
 
     bool is_integer() const { return value_.index() == 1; }
     bool is_real() const { return value_.index() == 0; }
@@ -175,19 +174,20 @@ inline real power(real base, const Number& exponent) {
         const double r = x * x;
         // An infinite square of a finite base is an overflow: the slow path
         // throws it.
-        if (std::isfinite(r) || !std::isfinite(x)) [[likely]] return {r};
+        if (std::isfinite(r) || !std::isfinite(x)) [[likely]]
+            return {r};
     }
     return {detail::real_power_slow(x, exponent)};
 }
 // An exponent given as a C++ integer is that integer: with the integer 2
 // known when the caller is compiled, a square costs one multiplication.
 template <std::integral I>
-    requires(!std::is_same_v<I, bool>)
-inline real power(real base, I exponent) {
+requires(!std::is_same_v<I, bool>) inline real power(real base, I exponent) {
     const double x = base.value;
     if (exponent == 2) [[likely]] {
         const double r = x * x;
-        if (std::isfinite(r) || !std::isfinite(x)) [[likely]] return {r};
+        if (std::isfinite(r) || !std::isfinite(x)) [[likely]]
+            return {r};
     }
     // No Number is built here: a loop that inlines this keeps its sums in
     // registers only when the slow path is a plain call.
