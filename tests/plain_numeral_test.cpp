@@ -1,14 +1,13 @@
 #include "plain_numeral.hpp"
+#include "conversion_suites.hpp"
 
 #include <fast_float/fast_float.h>
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -104,23 +103,14 @@ TEST(PlainNumeral, DeclinesWhatItCannotBeSureOf) {
 // Every case of the public conversion suites that the converter takes
 // gives the suite's bits.
 TEST(PlainNumeral, HardCasesFromConversionSuites) {
-    const char* files[] = {"freetype-2-7.txt", "google-wuffs.txt", "lemire-fast-float.txt", "more-test-cases.txt",
-                           "tencent-rapidjson.txt"};
     std::size_t taken = 0;
-    for (const char* name : files) {
-        std::ifstream in(std::string(TEST_DATA_DIR "/parse-number-fxx/") + name);
-        ASSERT_TRUE(in) << name;
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            std::string half, single, dbl, quad, text;
-            fields >> half >> single >> dbl >> quad >> text;
-            const std::optional<double> v = convert(text);
-            if (!v) continue;
-            ASSERT_EQ(bits(*v), std::stoull(dbl, nullptr, 16)) << name << ": " << text;
-            ++taken;
-        }
-    }
+    for_each_suite_case([&](const char* name, const std::string& text, std::uint64_t want) {
+        const std::optional<double> v = convert(text);
+        if (!v) return true;
+        ++taken;
+        EXPECT_EQ(bits(*v), want) << name << ": " << text;
+        return bits(*v) == want;
+    });
     EXPECT_GT(taken, 10000u);
 }
 

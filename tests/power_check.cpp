@@ -17,6 +17,7 @@
 //                               are not exact: candidates for the table
 #include "correct_pow.hpp"
 #include "power_oracle.hpp"
+#include "library_power.hpp"
 #include "power_pairs.hpp"
 
 #include <math_lib/math_lib.hpp>
@@ -34,19 +35,6 @@ namespace {
 
 namespace pp = power_pairs;
 namespace ml = math_lib;
-
-// Through the public operation; its failures stand for the infinity of an
-// overflow (the only one finite pairs meet here) and for the results of the
-// operands it refuses, which correct_pow gives itself.
-double library_power(double x, double y) {
-    try {
-        return ml::power(ml::Number(x), ml::Number(y)).real();
-    } catch (const ml::overflow&) {
-        return x < 0 && std::fmod(y, 2.0) != 0.0 ? -INFINITY : INFINITY;
-    } catch (const ml::error&) {
-        return math_lib::detail::correct_pow(x, y);
-    }
-}
 
 bool same_bits(double a, double b) {
     if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);

@@ -3,6 +3,7 @@
 // seeded families through the library's power.
 #include "correct_pow.hpp"
 #include "power_oracle.hpp"
+#include "library_power.hpp"
 #include "power_pairs.hpp"
 #include "power_table.inc"
 
@@ -51,20 +52,6 @@ TEST(PowerTable, IsMpfrs) {
         const pp::pair p = pp::measured(m);
         ASSERT_TRUE(same(std::bit_cast<double>(pp::measured_expected[i]), correct_pow_reference(p.x, p.y)))
             << "measured " << i << ": " << show(p.x) << " ** " << show(p.y);
-    }
-}
-
-// x ** y through the public operation; the failures it throws for finite
-// pairs stand for the infinity of an overflow, and for the operands it
-// refuses (zero to a negative power, a negative base to a fraction) the
-// real power itself answers.
-double library_power(double x, double y) {
-    try {
-        return ml::power(ml::Number(x), ml::Number(y)).real();
-    } catch (const ml::overflow&) {
-        return x < 0 && std::fmod(y, 2.0) != 0.0 ? -INFINITY : INFINITY;
-    } catch (const ml::error&) {
-        return ml::detail::correct_pow(x, y);
     }
 }
 

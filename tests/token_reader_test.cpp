@@ -5,6 +5,7 @@
 #include "number_grammar.hpp"
 #include "utf8.hpp"
 #include "trickle_source.hpp"
+#include "conversion_suites.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,23 +125,15 @@ TEST(ParseNumber, RejectsWhatTheGrammarDoesNot) {
 
 // Every case of the public conversion suites must give the exact bits.
 TEST(ParseNumber, HardCasesFromConversionSuites) {
-    const char* files[] = {"freetype-2-7.txt", "google-wuffs.txt", "lemire-fast-float.txt", "more-test-cases.txt",
-                           "tencent-rapidjson.txt"};
     std::size_t checked = 0;
-    for (const char* name : files) {
-        std::ifstream in(std::string(TEST_DATA_DIR "/parse-number-fxx/") + name);
-        ASSERT_TRUE(in) << name;
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            std::string half, single, dbl, quad, text;
-            fields >> half >> single >> dbl >> quad >> text;
-            std::optional<double> v = parse_number(text);
-            ASSERT_TRUE(v.has_value()) << name << ": " << text;
-            ASSERT_EQ(bits(*v), std::stoull(dbl, nullptr, 16)) << name << ": " << text;
-            ++checked;
-        }
-    }
+    for_each_suite_case([&](const char* name, const std::string& text, std::uint64_t want) {
+        const std::optional<double> v = parse_number(text);
+        EXPECT_TRUE(v.has_value()) << name << ": " << text;
+        if (!v) return false;
+        ++checked;
+        EXPECT_EQ(bits(*v), want) << name << ": " << text;
+        return bits(*v) == want;
+    });
     EXPECT_GT(checked, 0u);
 }
 
