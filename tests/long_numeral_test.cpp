@@ -25,25 +25,25 @@ namespace {
 // A case of tests/data/long_numerals.txt (tools/gen_long_numerals.py): the
 // token, and the bits Python's float() gives it, or nothing.
 struct long_case {
-    std::string spec;
+    std::string pattern;
     std::string token;
     std::optional<std::uint64_t> bits;
 };
 
 // "{TEXT*N}" is N copies of TEXT, "\xNN" a raw byte.
-std::string expand(const std::string& spec) {
+std::string expand(const std::string& pattern) {
     std::string out;
-    for (std::size_t i = 0; i < spec.size();) {
-        if (spec[i] == '{') {
-            const std::size_t star = spec.find('*', i), close = spec.find('}', i);
-            const std::string text = spec.substr(i + 1, star - i - 1);
-            for (int k = std::stoi(spec.substr(star + 1, close - star - 1)); k > 0; --k) out += text;
+    for (std::size_t i = 0; i < pattern.size();) {
+        if (pattern[i] == '{') {
+            const std::size_t star = pattern.find('*', i), close = pattern.find('}', i);
+            const std::string text = pattern.substr(i + 1, star - i - 1);
+            for (int k = std::stoi(pattern.substr(star + 1, close - star - 1)); k > 0; --k) out += text;
             i = close + 1;
-        } else if (spec.compare(i, 2, "\\x") == 0) {
-            out += static_cast<char>(std::stoi(spec.substr(i + 2, 2), nullptr, 16));
+        } else if (pattern.compare(i, 2, "\\x") == 0) {
+            out += static_cast<char>(std::stoi(pattern.substr(i + 2, 2), nullptr, 16));
             i += 4;
         } else {
-            out += spec[i++];
+            out += pattern[i++];
         }
     }
     return out;
@@ -52,11 +52,11 @@ std::string expand(const std::string& spec) {
 std::vector<long_case> load_cases() {
     std::ifstream in(TEST_DATA_DIR "/long_numerals.txt");
     std::vector<long_case> cases;
-    std::string bits, spec;
-    while (in >> bits >> spec) {
+    std::string bits, pattern;
+    while (in >> bits >> pattern) {
         std::optional<std::uint64_t> b;
         if (bits != "none") b = std::stoull(bits, nullptr, 16);
-        cases.push_back({spec, expand(spec), b});
+        cases.push_back({pattern, expand(pattern), b});
     }
     return cases;
 }
@@ -87,7 +87,7 @@ TEST(LongNumerals, CasesAreThere) { EXPECT_GT(load_cases().size(), 50u); }
 // Held whole, the conversion gives float()'s value.
 TEST(LongNumerals, HeldTokenHasPythonsValue) {
     for (const long_case& c : load_cases()) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.pattern);
         EXPECT_EQ(bits_of(parse_number(c.token)), c.bits);
     }
 }
@@ -99,7 +99,7 @@ TEST(LongNumerals, StreamedTokenHasTheHeldValue) {
         const std::string text = "1 " + c.token + "\n2";
         for (std::size_t step : {1u, 7u, 100000u}) {
             for (std::size_t block : {128u, 301u}) {
-                SCOPED_TRACE(c.spec + " step " + std::to_string(step) + " block " + std::to_string(block));
+                SCOPED_TRACE(c.pattern + " step " + std::to_string(step) + " block " + std::to_string(block));
                 token_reader reader(trickle(text, step), block);
                 EXPECT_EQ(numbers_of(reader), expected_around(c));
             }
@@ -111,7 +111,7 @@ TEST(LongNumerals, StreamedTokenHasTheHeldValue) {
 // same way, releasing the memory behind.
 TEST(LongNumerals, HeldInputStreamsPastItsWindow) {
     for (const long_case& c : load_cases()) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.pattern);
         std::string text = "1 " + c.token + "\n2";
         std::size_t released = 0;
         token_reader reader(

@@ -4,7 +4,7 @@ enough that the reader streams them rather than holding them, each with the
 bits of the double Python's float() gives it (correctly rounded), or "none"
 where float() refuses it.
 
-Each line is "BITS SPEC". SPEC is the token with "{TEXT*N}" standing for N
+Each line is "BITS PATTERN". PATTERN is the token with "{TEXT*N}" standing for N
 copies of TEXT and "\\xNN" for a raw byte; the tests expand it the same way.
 
     tools/gen_long_numerals.py > tests/data/long_numerals.txt
@@ -22,10 +22,10 @@ ARABIC = "".join(chr(0x660 + d) for d in range(10))
 FULLWIDTH = "".join(chr(0xFF10 + d) for d in range(10))
 
 
-def expand(spec):
+def expand(pattern):
     def repeat(m):
         return m.group(1) * int(m.group(2))
-    text = re.sub(r"\{([^*}]*)\*(\d+)\}", repeat, spec)
+    text = re.sub(r"\{([^*}]*)\*(\d+)\}", repeat, pattern)
     raw = re.sub(r"\\x([0-9a-fA-F]{2})", lambda m: chr(0xDC00 + int(m.group(1), 16)), text)
     return raw.encode("utf-8", "surrogateescape")
 
@@ -64,7 +64,7 @@ def halfway(x):
     return exact_decimal((lo + hi) / 2)
 
 
-def specs():
+def patterns():
     n = LONG
     pi = "31415926535897932384626433832795"
     # Long integer parts.
@@ -144,8 +144,8 @@ def specs():
 
 def main():
     out = sys.stdout
-    for spec in specs():
-        out.write("%s %s\n" % (bits_of(expand(spec)), spec))
+    for pattern in patterns():
+        out.write("%s %s\n" % (bits_of(expand(pattern)), pattern))
 
 
 if __name__ == "__main__":
