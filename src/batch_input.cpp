@@ -31,20 +31,15 @@ batch_input::batch_input(const std::vector<std::string>& files) : inputs_(names_
 tokens::token_reader batch_input::reader(progress_fn on_read) {
     if (mapped_ && tokens::starts_utf16(mapped_->bytes())) {
         // UTF-16 must be decoded: blocks of the mapping, each released once
-        // copied out.
-        auto blocks = [this, at = std::size_t{0}](char* buf, std::size_t cap) mutable {
+        // copied out, and counted as they lie in it.
+        auto blocks = [this, at = std::size_t{0}, on_read = std::move(on_read)](char* buf, std::size_t cap) mutable {
             const std::size_t n = mapped_->bytes().substr(at).copy(buf, cap);
             at += n;
             mapped_->release(at);
+            on_read(at);
             return n;
         };
-        return tokens::token_reader(
-            [this, text = tokens::decoding_source(blocks), on_read = std::move(on_read)](char* buf, std::size_t cap) {
-                const std::size_t n = text(buf, cap);
-                bytes_read_ += n;
-                on_read(bytes_read_);
-                return n;
-            });
+        return tokens::token_reader(tokens::decoding_source(std::move(blocks)));
     }
     if (mapped_) {
         return tokens::token_reader(mapped_->bytes(), [this, on_read = std::move(on_read)](std::size_t n) {
@@ -54,8 +49,7 @@ tokens::token_reader batch_input::reader(progress_fn on_read) {
     }
     return tokens::token_reader([this, on_read = std::move(on_read)](char* buf, std::size_t cap) {
         const std::size_t n = inputs_.read(buf, cap);
-        bytes_read_ += n;
-        on_read(bytes_read_);
+        on_read(inputs_.bytes_read());
         return n;
     });
 }

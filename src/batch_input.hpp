@@ -26,7 +26,8 @@ public:
     // file, standard input on its own a file of at least one byte.
     std::optional<std::uint64_t> total_bytes() const { return total_; }
 
-    // Told now and then how many bytes of the input have been read in all.
+    // Told now and then how many bytes of the input have been read in all,
+    // counted as they lie in the inputs (before any decoding).
     using progress_fn = std::function<void(std::uint64_t bytes)>;
 
     // The tokens of the whole input: a reader of the mapped file, or of
@@ -42,7 +43,6 @@ private:
     pooled_input inputs_;
     std::optional<platform::mapped_stdin> mapped_;
     std::optional<std::uint64_t> total_;
-    std::uint64_t bytes_read_ = 0;
 };
 
 }  // namespace stddev

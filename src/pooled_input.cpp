@@ -16,8 +16,11 @@ std::size_t pooled_input::read(char* buf, std::size_t cap) {
         if (current_ == nullptr) {
             if (next_ == names_.size()) return 0;
             current_ = std::make_unique<platform::input_file>(names_[next_++]);
-            current_text_ =
-                tokens::decoding_source([file = current_.get()](char* b, std::size_t c) { return file->read(b, c); });
+            current_text_ = tokens::decoding_source([this, file = current_.get()](char* b, std::size_t c) {
+                const std::size_t n = file->read(b, c);
+                bytes_read_ += n;
+                return n;
+            });
         }
         if (std::size_t n = current_text_(buf, cap); n > 0) return n;
         current_text_ = nullptr;

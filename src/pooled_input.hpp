@@ -31,11 +31,16 @@ public:
     // The sum of the sizes when every input is a regular file, else nothing.
     std::optional<std::uint64_t> total_bytes() const;
 
+    // The bytes read from the inputs so far, as they lie in them: before
+    // decoding, without the line ends put between them.
+    std::uint64_t bytes_read() const { return bytes_read_; }
+
 private:
     std::vector<std::string> names_;
     std::size_t next_ = 0;  // the input to open next
     std::unique_ptr<platform::input_file> current_;
     tokens::block_source current_text_;  // current_'s, decoded
+    std::uint64_t bytes_read_ = 0;
 };
 
 }  // namespace stddev
