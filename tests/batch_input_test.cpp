@@ -14,8 +14,13 @@ namespace {
 // The progress of a batch run counts the bytes of its inputs as they lie
 // in them, so that it ends at their total whatever decoding they need.
 TEST(BatchInput, ProgressCountsTheBytesOfTheInputs) {
-    const std::string utf16 = std::string("\xff\xfe", 2) + std::string("1\0 \x00" "3\0\n\0", 8);
-    const std::string utf8 = "\xef\xbb\xbf" "5 7\n";
+    const std::string utf16 = std::string("\xff\xfe", 2) + std::string(
+                                                               "1\0 \x00"
+                                                               "3\0\n\0",
+                                                               8);
+    const std::string utf8 =
+        "\xef\xbb\xbf"
+        "5 7\n";
     const std::string a = testing::TempDir() + "batch_input_a.txt", b = testing::TempDir() + "batch_input_b.txt";
     std::ofstream(a, std::ios::binary) << utf16;
     std::ofstream(b, std::ios::binary) << utf8;
@@ -26,7 +31,8 @@ TEST(BatchInput, ProgressCountsTheBytesOfTheInputs) {
         stddev::tokens::token_reader reader = input.reader([&](std::uint64_t bytes) { last = bytes; });
         std::vector<double> values(8);
         std::vector<double> read;
-        while (std::size_t n = reader.next_numbers(values)) read.insert(read.end(), values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
+        while (std::size_t n = reader.next_numbers(values))
+            read.insert(read.end(), values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
         EXPECT_EQ(read, (std::vector<double>{1, 3, 5, 7}));
         EXPECT_EQ(last, utf16.size() + utf8.size());
     }
