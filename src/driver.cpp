@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,43 +103,66 @@ void run_interactive(const run_options& options) {
     }
 }
 
+// What batch mode does with the numbers it reads, one class a mode: built
+// before reading (given the input's size, where known), fed by read(),
+// asked for the count as it goes and for the line printed at the end.
+
+// The default: every value kept, in memory up to the budget and past it in
+// a temporary file, for the two passes of the computation.
+class kept_values {
+public:
+    kept_values(const run_options& options, std::optional<std::uint64_t> total)
+        : data_(options.max_memory.value_or(
+                    default_memory_budget(platform::physical_memory(), platform::memory_limit_of_group())),
+                platform::temporary_directory()) {
+        // A regular file of N bytes holds at most N / 2 + 1 numbers.
+        // Reserving that much address space commits only the pages the
+        // values touch.
+        if (total && *total > 0) data_.reserve(*total / 2 + 1);
+    }
+    void read(tokens::token_reader& reader) {
+        while (std::size_t n = reader.next_numbers(data_.spare(4096))) data_.commit(n);
+    }
+    std::uint64_t count() const { return data_.size(); }
+    std::string result() const { return result_text(data_.chunks(), data_.size()); }
+
+private:
+    value_store data_;
+};
+
 // With --exact: each block of values goes into exact sums, and none is
 // kept.
-void run_exact_batch(const run_options& options) {
-    batch_input input(options.files);
-    exact_moments moments;
-    // Declared before the reader, so that an error from reading finds the
-    // line erased.
-    progress status(options.progress && platform::stderr_is_terminal(), input.total_bytes());
-    {
-        tokens::token_reader reader = input.reader([&](std::uint64_t bytes) { status.update(bytes, moments.count()); });
+class exact_sums {
+public:
+    exact_sums(const run_options&, std::optional<std::uint64_t>) {}
+    void read(tokens::token_reader& reader) {
         std::vector<double> block(4096);
-        while (std::size_t n = reader.next_numbers(block)) moments.add(std::span(block).first(n));
+        while (std::size_t n = reader.next_numbers(block)) moments_.add(std::span(block).first(n));
     }
-    input.check_not_shrunk();
-    const std::string text = exact_result_text(moments);
-    status.erase();
-    print_line(platform::stream::out, text);
-}
+    std::uint64_t count() const { return moments_.count(); }
+    std::string result() const { return exact_result_text(moments_); }
 
+private:
+    exact_moments moments_;
+};
+
+// A batch run: the inputs opened, every number read into a Sink with the
+// progress line kept up to date, the inputs checked for shrinking, the
+// result printed.
+template <class Sink>
 void run_batch(const run_options& options) {
     batch_input input(options.files);
     const std::optional<std::uint64_t> total = input.total_bytes();
-    const std::uint64_t budget = options.max_memory.value_or(
-        default_memory_budget(platform::physical_memory(), platform::memory_limit_of_group()));
-    value_store data(budget, platform::temporary_directory());
-    // A regular file of N bytes holds at most N / 2 + 1 numbers. Reserving
-    // that much address space commits only the pages the values touch.
-    if (total && *total > 0) data.reserve(*total / 2 + 1);
+    Sink sink(options, total);
     // Declared before the reader, so that an error from reading or from
     // the computation finds the line erased.
     progress status(options.progress && platform::stderr_is_terminal(), total);
     {
-        tokens::token_reader reader = input.reader([&](std::uint64_t bytes) { status.update(bytes, data.size()); });
-        while (std::size_t n = reader.next_numbers(data.spare(4096))) data.commit(n);
+        tokens::token_reader reader = input.reader([&](std::uint64_t bytes) { status.update(bytes, sink.count()); });
+        sink.read(reader);
     }
     input.check_not_shrunk();
-    const std::string text = result_text(data.chunks(), data.size());
+    const std::string text = sink.result();
     status.erase();
     print_line(platform::stream::out, text);
 }
@@ -151,9 +175,9 @@ void main(const run_options& options) {
     if (options.files.empty() && platform::stdin_is_terminal()) {
         run_interactive(options);
     } else if (options.exact) {
-        run_exact_batch(options);
+        run_batch<exact_sums>(options);
     } else {
-        run_batch(options);
+        run_batch<kept_values>(options);
     }
 }
 

@@ -197,14 +197,17 @@ class SlowPipeProgressTest(harness.InTemporaryDirectory):
         # Standard error on a pseudo-terminal; a value every quarter second.
         if harness.termios is None or BUILD.runner:
             self.skipTest("needs a pseudo-terminal for standard error, and the host's own executable")
-        status, out, terminal = BUILD.run_stderr_on_terminal([STDDEV], [b"%d\n" % i for i in range(1, 13)], 3.0)
-        self.assertEqual((status, out), (0, BUILD.result_line(list(range(1, 13)))))
-        counts = [int(part.split(b" values")[0].rsplit(b" ", 1)[-1])
-                  for part in terminal.split(b"\r") if b" values" in part]
-        self.assertTrue(counts, terminal)
-        # Shown a second in, refreshed while the values come: by then the
-        # line counts what has come, at most one value behind.
-        self.assertGreaterEqual(max(counts), 8, terminal)
+        for args in [[], ["--exact"]]:
+            with self.subTest(args=args):
+                status, out, terminal = BUILD.run_stderr_on_terminal([STDDEV] + args,
+                                                                     [b"%d\n" % i for i in range(1, 13)], 3.0)
+                self.assertEqual((status, out), (0, BUILD.result_line(list(range(1, 13)))))
+                counts = [int(part.split(b" values")[0].rsplit(b" ", 1)[-1])
+                          for part in terminal.split(b"\r") if b" values" in part]
+                self.assertTrue(counts, terminal)
+                # Shown a second in, refreshed while the values come: by then
+                # the line counts what has come, at most one value behind.
+                self.assertGreaterEqual(max(counts), 8, terminal)
 
 
 def main(argv):
