@@ -11,9 +11,6 @@ namespace stddev {
 
 namespace {
 
-// How much of a mapped file is scanned at a time.
-constexpr std::size_t window = std::size_t{4} << 20;
-
 std::vector<std::string> names_of(const std::vector<std::string>& files) {
     if (files.empty()) return {std::string(standard_input_name)};
     return files;
@@ -45,17 +42,10 @@ tokens::token_reader batch_input::reader(progress_fn on_read) {
         return tokens::token_reader(tokens::decoding_source(std::move(blocks)));
     }
     if (mapped_) {
-        // The window's pages are mapped as it moves on, and those behind it
-        // given back.
-        mapped_->map_ahead(0, window);
-        return tokens::token_reader(
-            mapped_->bytes(),
-            [this, on_read = std::move(on_read)](std::size_t n) {
-                mapped_->release(n);
-                mapped_->map_ahead(n, window);
-                on_read(n);
-            },
-            window);
+        return tokens::token_reader(mapped_->bytes(), [this, on_read = std::move(on_read)](std::size_t n) {
+            mapped_->release(n);
+            on_read(n);
+        });
     }
     return tokens::token_reader([this, on_read = std::move(on_read)](char* buf, std::size_t cap) {
         const std::size_t n = inputs_.read(buf, cap);

@@ -30,11 +30,6 @@ public:
     // They must not be read again.
     void release(std::size_t n) noexcept;
 
-    // Asks the system to map the pages of the `n` bytes of bytes() from
-    // `from` on now, in one call, rather than one fault for every few pages
-    // as they are first read. Only a hint, ignored where it is refused.
-    void map_ahead(std::size_t from, std::size_t n) noexcept;
-
     // Once bytes() has been read: throws io_error "cannot read standard
     // input: file shrank while it was read" when the file is now shorter
     // than the mapping. Pages wholly past its new end stop the program as

@@ -4,7 +4,6 @@
 #include "program_error.hpp"
 #include "quoting.hpp"
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -93,20 +92,6 @@ void mapped_stdin::release(std::size_t n) noexcept {
     // would be read from the file again.
     ::madvise(base_ + released_, upto - released_, MADV_DONTNEED);
     released_ = upto;
-}
-
-void mapped_stdin::map_ahead(std::size_t from, std::size_t n) noexcept {
-#ifdef MADV_POPULATE_READ
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t begin = (offset_ + std::min(from, size_ - offset_)) / page * page;
-    const std::size_t end = offset_ + std::min(from + n, size_ - offset_);
-    // Refused by systems before Linux 5.14, and where the file has shrunk
-    // since it was mapped; reading then takes its faults as it would have.
-    if (begin < end) (void)::madvise(base_ + begin, end - begin, MADV_POPULATE_READ);
-#else
-    (void)from;
-    (void)n;
-#endif
 }
 
 }  // namespace stddev::platform

@@ -6,7 +6,6 @@ namespace stddev::platform {
 mapped_stdin::mapped_stdin(const char*) {}
 mapped_stdin::~mapped_stdin() = default;
 void mapped_stdin::release(std::size_t) noexcept {}
-void mapped_stdin::map_ahead(std::size_t, std::size_t) noexcept {}
 void mapped_stdin::check_not_shrunk() const {}
 
 }  // namespace stddev::platform
