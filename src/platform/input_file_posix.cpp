@@ -35,11 +35,29 @@ bool shrank(int fd, std::uint64_t size) {
     return at >= 0 && static_cast<std::uint64_t>(at) < size && now && *now < size;
 }
 
+// A pipe holds 64 KiB unless asked for more. Asked to hold as much as the
+// batch reader takes in one read (1 MiB), a pipe lets its writer run on
+// while a block is scanned, and each read brings a whole block where it
+// would have brought 64 KiB: a sixteenth of the reads, and of the times
+// the two sides wake each other. Only a hint: anything but a pipe refuses
+// it, and so does a system that allows smaller pipes. A pipe made bigger
+// already is left as it is.
+void widen_if_pipe(int fd) {
+#ifdef F_SETPIPE_SZ
+    constexpr int block = 1 << 20;
+    const int size = ::fcntl(fd, F_GETPIPE_SZ);
+    if (size > 0 && size < block) (void)::fcntl(fd, F_SETPIPE_SZ, block);
+#else
+    (void)fd;
+#endif
+}
+
 }  // namespace
 
 input_file::input_file(const std::string& name) : name_(name) {
     if (name == standard_input_name) {
         size_ = size_if_regular(STDIN_FILENO);
+        widen_if_pipe(STDIN_FILENO);
         return;
     }
     int fd;
@@ -56,6 +74,7 @@ input_file::input_file(const std::string& name) : name_(name) {
     }
     handle_ = fd;
     size_ = size_if_regular(fd);
+    widen_if_pipe(fd);
 }
 
 input_file::~input_file() {
