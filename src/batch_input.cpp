@@ -47,11 +47,15 @@ tokens::token_reader batch_input::reader(progress_fn on_read) {
             on_read(n);
         });
     }
-    return tokens::token_reader([this, on_read = std::move(on_read)](char* buf, std::size_t cap) {
-        const std::size_t n = inputs_.read(buf, cap);
-        on_read(inputs_.bytes_read());
-        return n;
-    });
+    // Blocks of 256 KiB stay in the processor's cache from the read that
+    // fills them to the scan; a pipe holds four of them (input_file).
+    return tokens::token_reader(
+        [this, on_read = std::move(on_read)](char* buf, std::size_t cap) {
+            const std::size_t n = inputs_.read(buf, cap);
+            on_read(inputs_.bytes_read());
+            return n;
+        },
+        std::size_t{256} << 10);
 }
 
 void batch_input::check_not_shrunk() const {

@@ -35,18 +35,17 @@ bool shrank(int fd, std::uint64_t size) {
     return at >= 0 && static_cast<std::uint64_t>(at) < size && now && *now < size;
 }
 
-// A pipe holds 64 KiB unless asked for more. Asked to hold as much as the
-// batch reader takes in one read (1 MiB), a pipe lets its writer run on
-// while a block is scanned, and each read brings a whole block where it
-// would have brought 64 KiB: a sixteenth of the reads, and of the times
-// the two sides wake each other. Only a hint: anything but a pipe refuses
-// it, and so does a system that allows smaller pipes. A pipe made bigger
-// already is left as it is.
+// A pipe holds 64 KiB unless asked for more. Asked for 1 MiB, it lets its
+// writer run further ahead of the reading, and a read brings a whole block
+// of the batch reader (256 KiB) where it brought what 64 KiB held: fewer
+// reads, and fewer times the two sides wake each other. Only a hint:
+// anything but a pipe refuses it, and so does a system that allows smaller
+// pipes. A pipe made bigger already is left as it is.
 void widen_if_pipe(int fd) {
 #ifdef F_SETPIPE_SZ
-    constexpr int block = 1 << 20;
+    constexpr int wanted = 1 << 20;
     const int size = ::fcntl(fd, F_GETPIPE_SZ);
-    if (size > 0 && size < block) (void)::fcntl(fd, F_SETPIPE_SZ, block);
+    if (size > 0 && size < wanted) (void)::fcntl(fd, F_SETPIPE_SZ, wanted);
 #else
     (void)fd;
 #endif

@@ -13,6 +13,9 @@ namespace {
 // on a multiple of it, so that all of it can be mapped with huge pages.
 constexpr std::size_t huge_page = std::size_t{2} << 20;
 
+// The start of a reservation that is left to small pages.
+constexpr std::size_t small_part = std::size_t{8} << 20;
+
 std::size_t whole_huge_pages(std::size_t bytes) { return (bytes + huge_page - 1) / huge_page * huge_page; }
 
 }  // namespace
@@ -31,9 +34,12 @@ void* reserve_memory(std::size_t bytes) noexcept {
     char* const aligned = start + head;
     ::munmap(aligned + size, mapped - head - size);
 #ifdef MADV_HUGEPAGE
-    // Only a hint: a system without them, or with them turned off, refuses
-    // it and gives small pages.
-    (void)::madvise(aligned, size, MADV_HUGEPAGE);
+    // Past the first 8 MiB only: a list of up to a million values takes
+    // small pages, as many as it needs, as it always did, and the part of a
+    // huge page that a bigger list has not reached yet is a small share of
+    // it. Only a hint: a system without huge pages, or with them turned
+    // off, refuses it and gives small pages.
+    if (size > small_part) (void)::madvise(aligned + small_part, size - small_part, MADV_HUGEPAGE);
 #endif
     return aligned;
 }
