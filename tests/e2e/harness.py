@@ -14,6 +14,7 @@ import os
 import re
 import select
 import shlex
+import struct
 import subprocess
 import sys
 import tempfile
@@ -62,6 +63,11 @@ class InTemporaryDirectory(unittest.TestCase):
 
     def tearDown(self):
         self.tmp.cleanup()
+
+
+def unread(pipe):
+    """Bytes written to `pipe` that its reader has not taken yet."""
+    return struct.unpack("i", fcntl.ioctl(pipe.fileno(), termios.FIONREAD, b"\0\0\0\0"))[0]
 
 
 def enc(data):

@@ -17,6 +17,7 @@ import time
 import unittest
 
 import harness
+from harness import fcntl, unread  # fcntl None where there is none
 
 STDDEV = None
 BUILD = None  # the harness.Build the program runs in
@@ -317,12 +318,39 @@ class CgroupLimitTest(Case):
 
 class ManyValuesTest(Case):
     def test_many_values_through_a_pipe(self):
-        """A pipe tells no size, so the list of values grows from empty by
-        its own rule, many times over; every value is kept, in order."""
-        data = random_values(1_000_000, 17)
+        """A pipe tells no size, so the list of values takes them as they
+        come, past its first 8 MiB into huge pages where the system has
+        them; every value is kept, in order."""
+        data = random_values(1_200_000, 17)
         values = [float(token) for token in data.split()]
         proc = BUILD.run_batch([STDDEV], data)
         self.assertEqual(proc.triple(), BUILD.batch_expectation(values))
+
+    def test_a_pipe_on_standard_input_is_widened_to_1_mib(self):
+        """Seen from the writer's end once the program has read from it,
+        where the system allows pipes that big."""
+        get_size = getattr(fcntl, "F_GETPIPE_SZ", None)
+        try:
+            with open("/proc/sys/fs/pipe-max-size") as f:
+                allowed = int(f.read())
+        except OSError:
+            allowed = 0
+        if BUILD.runner or get_size is None or allowed < 1 << 20:
+            self.skipTest("needs pipes of 1 MiB")
+        proc = subprocess.Popen([STDDEV], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            proc.stdin.write(b"1 3\n")
+            proc.stdin.flush()
+            # A pipe still holding what was written may be from before the
+            # program asked.
+            deadline = time.monotonic() + BUILD.timeout
+            while unread(proc.stdin) > 0 and time.monotonic() < deadline:
+                time.sleep(0.001)
+            size = fcntl.fcntl(proc.stdin.fileno(), get_size)
+        finally:
+            out, err = finish(proc, "stddev on a pipe")
+        self.assertEqual(size, 1 << 20)
+        self.assertEqual((proc.returncode, out, err), (0, line("1.414214"), b""))
 
 
 class ProgressTest(Case):

@@ -11,7 +11,6 @@ import argparse
 import os
 import signal
 import socket
-import struct
 import subprocess
 import sys
 import threading
@@ -19,7 +18,7 @@ import time
 import unittest
 
 import harness
-from harness import fcntl, termios  # None where there are none
+from harness import unread
 
 STDDEV = None
 BUILD = None  # the harness.Build the program runs in
@@ -44,11 +43,6 @@ def cat_quoted(name):
     if not (proc.stderr.startswith(prefix) and proc.stderr.endswith(suffix)):
         return None
     return proc.stderr[len(prefix):-len(suffix)]
-
-
-def unread(pipe):
-    """Bytes written to `pipe` that its reader has not taken yet."""
-    return struct.unpack("i", fcntl.ioctl(pipe.fileno(), termios.FIONREAD, b"\0\0\0\0"))[0]
 
 
 class Case(harness.InTemporaryDirectory):
