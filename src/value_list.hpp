@@ -1,8 +1,6 @@
 // The growing list of values that batch mode holds.
 #pragma once
 
-#include "platform/reserved_memory.hpp"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -18,33 +16,14 @@ namespace stddev {
 class value_list {
 public:
     value_list() = default;
-    // A list of at most `max_values` values in address space reserved for
-    // them all at once (platform::reserve_memory), which the system backs
-    // page by page as the values reach it: it never moves, and a big one
-    // takes huge pages where there are. Where the system will not reserve
-    // it, the list grows by realloc as the one above.
-    explicit value_list(std::size_t max_values) {
-        if (max_values == 0 || max_values > max_size) return;
-        reserved_ = static_cast<double*>(platform::reserve_memory(max_values * sizeof(double)));
-        if (reserved_ == nullptr) return;
-        data_ = reserved_;
-        capacity_ = max_values;
-    }
     value_list(const value_list&) = delete;
     value_list& operator=(const value_list&) = delete;
-    ~value_list() {
-        if (reserved_ != nullptr) {
-            platform::release_memory(reserved_, capacity_ * sizeof(double));
-        } else {
-            std::free(data_);
-        }
-    }
+    ~value_list() { std::free(data_); }
 
-    // Makes room for `n` values in all. Throws std::bad_alloc, also past
-    // the size of a reserved list.
+    // Makes room for `n` values in all. Throws std::bad_alloc.
     void reserve(std::size_t n) {
         if (n <= capacity_) return;
-        if (n > max_size || reserved_ != nullptr) throw std::bad_alloc();
+        if (n > max_size) throw std::bad_alloc();
         void* p = std::realloc(data_, n * sizeof(double));
         if (p == nullptr) throw std::bad_alloc();
         data_ = static_cast<double*>(p);
@@ -75,7 +54,6 @@ public:
 
 private:
     static constexpr std::size_t max_size = static_cast<std::size_t>(-1) / sizeof(double) / 2;
-    double* reserved_ = nullptr;  // data_ when reserved, else nullptr
     double* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;

@@ -17,8 +17,7 @@ std::uint64_t default_memory_budget(std::uint64_t physical_memory, std::uint64_t
 
 value_store::value_store(std::uint64_t budget, std::string temp_dir)
     : memory_values_(static_cast<std::size_t>(std::min<std::uint64_t>(budget / sizeof(double), SIZE_MAX / 4))),
-      temp_dir_(std::move(temp_dir)),
-      list_(memory_values_) {}
+      temp_dir_(std::move(temp_dir)) {}
 
 void value_store::reserve(std::uint64_t n) {
     try {

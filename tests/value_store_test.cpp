@@ -78,9 +78,7 @@ TEST(ValueList, SpareGrowsByOneRule) {
 }
 
 // Budgets around the block of the file (256 KiB, 32768 values): none at
-// all, a few values, a few blocks, and enough for everything; and one that
-// fills the list past its first 8 MiB, where it takes huge pages, before
-// the file.
+// all, a few values, a few blocks, and enough for everything.
 TEST(ValueStore, EveryBudgetGivesTheValuesInOrderAndTheSameBits) {
     std::mt19937_64 gen(13);
     std::uniform_real_distribution<double> dist(-1e6, 1e6);
@@ -90,7 +88,7 @@ TEST(ValueStore, EveryBudgetGivesTheValuesInOrderAndTheSameBits) {
     const ml::Number total = stddev::add(values);
     const ml::Number squares = stddev::sum_sq_diff(values, stddev::avg(total, n));
 
-    for (std::uint64_t budget : {0ull, 24ull, 1ull << 20, 9ull << 20, 100ull << 20}) {
+    for (std::uint64_t budget : {0ull, 24ull, 1ull << 20, 100ull << 20}) {
         SCOPED_TRACE(budget);
         stddev::value_store store(budget, temp_dir());
         append(store, values);

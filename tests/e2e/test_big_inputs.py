@@ -318,10 +318,9 @@ class CgroupLimitTest(Case):
 
 class ManyValuesTest(Case):
     def test_many_values_through_a_pipe(self):
-        """A pipe tells no size, so the list of values takes them as they
-        come, past its first 8 MiB into huge pages where the system has
-        them; every value is kept, in order."""
-        data = random_values(1_200_000, 17)
+        """A pipe tells no size, so the list of values grows from empty by
+        its own rule, many times over; every value is kept, in order."""
+        data = random_values(1_000_000, 17)
         values = [float(token) for token in data.split()]
         proc = BUILD.run_batch([STDDEV], data)
         self.assertEqual(proc.triple(), BUILD.batch_expectation(values))
