@@ -65,9 +65,17 @@ class InTemporaryDirectory(unittest.TestCase):
         self.tmp.cleanup()
 
 
-def unread(pipe):
-    """Bytes written to `pipe` that its reader has not taken yet."""
-    return struct.unpack("i", fcntl.ioctl(pipe.fileno(), termios.FIONREAD, b"\0\0\0\0"))[0]
+def write_until_taken(pipe, data, timeout):
+    """Writes `data` to `pipe` and waits, up to `timeout` seconds, until
+    its reader has taken all that the pipe holds."""
+    pipe.write(data)
+    pipe.flush()
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        unread = struct.unpack("i", fcntl.ioctl(pipe.fileno(), termios.FIONREAD, b"\0\0\0\0"))[0]
+        if unread == 0:
+            return
+        time.sleep(0.001)
 
 
 def enc(data):

@@ -17,7 +17,7 @@ import time
 import unittest
 
 import harness
-from harness import fcntl, unread  # fcntl None where there is none
+from harness import fcntl, write_until_taken  # fcntl None where there is none
 
 STDDEV = None
 BUILD = None  # the harness.Build the program runs in
@@ -338,13 +338,9 @@ class ManyValuesTest(Case):
             self.skipTest("needs pipes of 1 MiB")
         proc = subprocess.Popen([STDDEV], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
-            proc.stdin.write(b"1 3\n")
-            proc.stdin.flush()
             # A pipe still holding what was written may be from before the
             # program asked.
-            deadline = time.monotonic() + BUILD.timeout
-            while unread(proc.stdin) > 0 and time.monotonic() < deadline:
-                time.sleep(0.001)
+            write_until_taken(proc.stdin, b"1 3\n", BUILD.timeout)
             size = fcntl.fcntl(proc.stdin.fileno(), get_size)
         finally:
             out, err = finish(proc, "stddev on a pipe")

@@ -18,7 +18,7 @@ import time
 import unittest
 
 import harness
-from harness import unread
+from harness import write_until_taken
 
 STDDEV = None
 BUILD = None  # the harness.Build the program runs in
@@ -130,12 +130,8 @@ class CheckedBeforeReadingTest(Case):
         proc = subprocess.Popen([STDDEV, "-", fifo], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
         try:
-            proc.stdin.write(b"1 3\n")
-            proc.stdin.flush()
             # Once the program has taken that in, its checks are behind it.
-            deadline = time.monotonic() + BUILD.timeout
-            while unread(proc.stdin) > 0 and time.monotonic() < deadline:
-                time.sleep(0.001)
+            write_until_taken(proc.stdin, b"1 3\n", BUILD.timeout)
             self.assertFalse(opened.is_set(), "the FIFO was opened before its turn")
             out, err = proc.communicate(timeout=BUILD.timeout)  # ends standard input
         finally:
