@@ -18,7 +18,8 @@ class input_file {
 public:
     // Opens `name` (UTF-8). Throws io_error "cannot open NAME: REASON", the
     // reason "Is a directory" for a directory, NAME quoted as quoted_name
-    // does.
+    // does. A pipe, standard input's too, is asked to hold 1 MiB, a hint
+    // that is dropped where it is refused.
     explicit input_file(const std::string& name);
     ~input_file();
     input_file(const input_file&) = delete;
