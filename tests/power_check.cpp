@@ -45,6 +45,7 @@ int check(long long n, std::uint64_t seed) {
     pp::rng g{seed};
     long long bad = 0;
     long long undecided = 0;
+    long long quick_undecided = 0;
     long long reached = 0;
     for (long long i = 0; i < n; ++i) {
         const pp::pair p = pp::family_pair(static_cast<int>(i % pp::family_count), g);
@@ -58,12 +59,16 @@ int check(long long n, std::uint64_t seed) {
             std::fabs(p.y) < 0x1p62 && (p.x > 0 || std::trunc(p.y) == p.y)) {
             ++reached;
             if (!math_lib::detail::pow_fast(ax, p.y)) ++undecided;
+            if (!math_lib::detail::pow_quick(ax, p.y)) ++quick_undecided;
         }
     }
+    const auto percent = [reached](long long count) {
+        return reached ? 100.0 * static_cast<double>(count) / static_cast<double>(reached) : 0.0;
+    };
     std::printf("%lld pairs from seed %" PRIu64
-                ": %lld misrounded; the fast path left %lld of %lld undecided (%.4f %%)\n",
-                n, seed, bad, undecided, reached,
-                reached ? 100.0 * static_cast<double>(undecided) / static_cast<double>(reached) : 0.0);
+                ": %lld misrounded; the fast path left %lld of %lld undecided (%.4f %%); its quick pass left %lld "
+                "(%.4f %%)\n",
+                n, seed, bad, undecided, reached, percent(undecided), quick_undecided, percent(quick_undecided));
     return bad == 0 ? 0 : 1;
 }
 
@@ -89,16 +94,19 @@ void measure() {
     // The paths' rates on a million pairs of the same ranges.
     pp::rng g{2};
     int undecided = 0;
+    int quick_undecided = 0;
     int exact = 0;
     for (int i = 0; i < 1000000; ++i) {
         const pp::pair p = pp::measured(g);
+        if (!math_lib::detail::pow_quick(p.x, p.y)) ++quick_undecided;
         if (math_lib::detail::pow_fast(p.x, p.y)) continue;
         ++undecided;
         if (math_lib::detail::pow_exact(p.x, p.y)) ++exact;
     }
     std::printf(
-        "of 1000000 such pairs the fast path leaves %d undecided: %d exact, %d to the accurate path (%.4f %%)\n",
-        undecided, exact, undecided - exact, (undecided - exact) / 10000.0);
+        "of 1000000 such pairs the quick pass leaves %d undecided (%.4f %%), the whole fast path %d: %d exact, %d "
+        "to the accurate path (%.4f %%)\n",
+        quick_undecided, quick_undecided / 10000.0, undecided, exact, undecided - exact, (undecided - exact) / 10000.0);
 }
 
 void table() {

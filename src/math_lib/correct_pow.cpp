@@ -176,27 +176,158 @@ double round_decided_far(double h, double l, int q, double err) {
 
 // ---- the fast path -------------------------------------------------------------------
 //
-// Error bound. Write x = 2^e m with m in [2^-1/2, 2^1/2), i = round(512 m),
+// Two passes of log, product and exp, each with a proven bound on its error:
+// a quick one that decides nearly every pair, and a precise one for the few
+// that it leaves (its bound is some 2^6 times smaller).
+
+// ---- the quick pass ----
+//
+// Error bound (u = 2^-53; every bound is a real upper bound, rounded up).
+// Write x = 2^e m with m in [c0, 2 c0), c0 = 0x1.6ap-1: tmp = bits(x) -
+// bits(c0) gives e in its top 12 bits and the interval i of m in the next 8;
+// the intervals are 2^-9 wide below 1 and 2^-8 above, and m = 1 is one of
+// their ends. c is the interval's centre, r = r_i a number of 9 bits near
+// 1 / c (1 for the three intervals within 2^-8 of 1), a = c r - 1, and
+//   log x = e log 2 - log r + log(1 + z),  z = m r - 1.
+// * z = (m - c) r + a exactly: m - c is exact (the same binade) and has at
+//   most 43 bits (|m - c| <= 2^-10 on the grid of 2^-53 below 1, 2^-9 on
+//   that of 2^-52 above), so (m - c) r has at most 52; a is a double; and z
+//   itself is a double, a multiple of 2^-61 below 2^-8 in magnitude (the
+//   table generator checks |z| <= 2^-8 on every interval).
+// * A = e ln2_hi + hi_i exactly (both multiples of 2^-43, |A| < 2^10);
+//   s = A + z by fast_two_sum: |A| >= |z| where A != 0 (for e = 0 the
+//   generator checks |hi_i| >= max |z| + 2^-16).
+// * P = log(1 + z) - z = -z^2/2 + z^3 (1/3 - z/4 + ... - z^5/8): -z^2/2
+//   within 2^-54 z^2, the cubic part within 2^-75, the sum's rounding
+//   2^-53.99 z^2, the series' tail past z^8 below 2^-75.2: |P - P^| <=
+//   2^-68.9 (|z| <= 2^-8). s2 = s.hi + P by fast_two_sum: exact, as |s.hi|
+//   >= |P| (|s.hi| >= 2^-16 or s.hi = z).
+// * low = s.lo + s2.lo + e ln2_lo + lo_i: within 2^-84.5 + 2^-104 |log x|
+//   (ln2_lo and lo_i within 2^-97, e ln2_lo below 2^-33.9). |low| <=
+//   2^-25.8 |log x|: where e = 0 and r = 1 only s.lo, s2.lo count; elsewhere
+//   |log x| >= 2^-8.01.
+// * h = s2.hi cut to 26 bits, low' = (s2.hi - h) + low: within 2^-77.34
+//   |log x| more; |low'| <= 2^-24.34 |log x|.
+// So log x = h + low' within 2^-68.88 + 2^-77.33 |log x|.
+// * t = y1 h + y2 h + y low' with y = y1 + y2 (y1 of 26 bits): y1 h and
+//   y2 h exact (2^-64 <= |y| promised: no product underflows), y low'
+//   within 2^-77.34 |t|, T2 = y2 h + y low' within 2^-76.63 |t| (|T2| <=
+//   2^-23.63 |t|).
+// * k nearest to y1 h 256 / log 2 within 0.5 + 2^-34, |k| < 2^18 since
+//   |y1 h| < 690; r = (y1 h - k step_1) + (T2 - k step_lo): the first
+//   difference exact (Sterbenz), the second within 2^-76.63 |t| + 3 2^-78.89
+//   (k step_lo below 2^-25.89); r = rh + rl by two_sum, |rh| <= 2^-9.47,
+//   |rl| <= 2^-62.47.
+//   The errors of t and r together: |y| 2^-68.88 + 2^-74.94 |t| + 2^-77.3,
+//   with |t| < 690.1 below |y| 2^-68.88 + 2^-65.5.
+// * exp(r) = 1 + rh + E1 + rl, E1 = rh^2 (1/2 + rh/6 + rh^2/24 + rh^3/120)
+//   within 2^-70.93 (|E1| <= 2^-19.93), the series' tail past rh^5 below
+//   2^-66.31, rl (e^rh - 1) and rl^2 below 2^-71.94.
+// * T = 2^(j/256) = T.hi + T.lo within 2^-78 T, T.hi of 26 bits: T.hi rh =
+//   T.hi rh1 + T.hi rh2 with rh1 of 26 bits, the first exact and summed
+//   with T.hi exactly (fast_two_sum, the larger first); the rest, T.hi (E1
+//   + rl) + T.lo (1 + rh + E1) and the sums, within 2^-70.87 T.
+//   So T exp(r) within 2^-66.17 T, or 2^-66.168 relative.
+// The total relative error of h + l = T exp(r), before the scaling by 2^q:
+// below 2^-66.168 + 2^-65.5 + 2^-77.3 + |y| 2^-68.87 < 2^-64.67 + |y| 2^-68.87.
+// The rounding test takes quick_error = 2^-64.41 and quick_y_error =
+// 2^-68.41 times T.hi: the margin covers h + l <= 1.0015 T.hi and the
+// test's own roundings (below 2^-71.8 T).
+constexpr double quick_error = 0x1.8p-65;
+constexpr double quick_y_error = 0x1.8p-69;
+
+}  // namespace
+
+namespace {
+
+// a with its lowest 27 bits cleared: its top 26 significant bits (a normal).
+double top_26_bits(double a) {
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) & ~((std::uint64_t{1} << 27) - 1));
+}
+
+// The quick pass for normal x > 0, x != 1 and 2^-64 <= |y| < 2^63: the
+// result, or undecided; undecided too where |y log x| >= 690 (near or past
+// the ends of the normal range).
+[[gnu::always_inline]] inline double quick_pass(double x, double y) {
+    // ---- log x = A + z + P + low ----
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const std::uint64_t tmp = bits - tb::quick_offset;
+    const auto e = static_cast<double>(static_cast<std::int64_t>(tmp) >> 52);
+    const tb::quick_log_entry& le = tb::quick_log_table[(tmp >> 44) & 255];
+    const std::uint64_t m_bits = bits - (tmp & 0xFFF0000000000000ull);
+    const double m = std::bit_cast<double>(m_bits);
+    const double centre = std::bit_cast<double>((m_bits & ~((std::uint64_t{1} << 44) - 1)) | std::uint64_t{1} << 43);
+    const double z = (m - centre) * le.r + le.a;
+    const dd s = fast_two_sum(e * tb::ln2_hi + le.hi, z);
+    // P = -z^2/2 + z^3 (1/3 - z/4 + z^2/5 - z^3/6 + z^4/7 - z^5/8), Estrin's way.
+    const double z2 = z * z;
+    const double q01 = 1.0 / 3 - z * 0.25;
+    const double q23 = 0.2 - z * (1.0 / 6);
+    const double q45 = 1.0 / 7 - z * 0.125;
+    const double cubic = (z2 * z) * ((q01 + z2 * q23) + (z2 * z2) * q45);
+    const double p = -0.5 * z2 + cubic;
+    const dd s2 = fast_two_sum(s.hi, p);
+    const double low = (s.lo + s2.lo) + (e * tb::ln2_lo + le.lo);
+    const double h = top_26_bits(s2.hi);
+    const double low_h = (s2.hi - h) + low;
+
+    // ---- t = y log x = t1 + t2 ----
+    const double y1 = top_26_bits(y);
+    const double t1 = y1 * h;
+    if (!(std::fabs(t1) < 690.0)) [[unlikely]]
+        return undecided;
+    const double t2 = (y - y1) * h + y * low_h;
+
+    // ---- exp t ----
+    // k nearest to t1 / (log(2)/256), by the 1.5 * 2^52 trick: the low bits
+    // of the sum are k.
+    const double shifted = t1 * tb::steps_per_unit + 0x1.8p52;
+    const double kd = shifted - 0x1.8p52;
+    const auto k = static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(shifted));
+    const dd r = two_sum(t1 - kd * tb::step_1, t2 - kd * tb::step_lo);
+    // E1 = rh^2 (1/2 + rh/6 + rh^2/24 + rh^3/120).
+    const double rh = r.hi;
+    const double r2 = rh * rh;
+    const double e1 = r2 * ((0.5 + rh * (1.0 / 6)) + r2 * (1.0 / 24 + rh * (1.0 / 120)));
+    const tb::exp_entry& te = tb::exp_table[k & 255];
+    const double rh1 = top_26_bits(rh);
+    const dd sh = fast_two_sum(te.hi, te.hi * rh1);
+    const double rest = te.hi * (e1 + r.lo) + te.lo * (1.0 + (rh + e1));
+    const double l = (sh.lo + te.hi * (rh - rh1)) + rest;
+
+    // ---- the rounding test ----
+    // Every value within err of sh.hi + l rounds as both ends of
+    // [sh.hi + l - err, sh.hi + l + err] do (rounding is monotonic); err
+    // exceeds the error bound by more than the roundings of l +- err.
+    const double err = (quick_error + std::fabs(y) * quick_y_error) * te.hi;
+    const double up = sh.hi + (l + err);
+    if (up != sh.hi + (l - err)) [[unlikely]]
+        return undecided;
+    // 2^q, q = floor(k / 256) in [-996, 995]: up * 2^q is normal and exact.
+    return up * std::bit_cast<double>(static_cast<std::uint64_t>((k >> 8) + 1023) << 52);
+}
+
+// ---- the precise pass ----
+//
+// Error bound (the precise pass). Write x = 2^e m with m in [2^-1/2, 2^1/2), i = round(512 m),
 // r = r_i (512 / i to 26 bits), z = m r - 1, so |z| <= 2^-9.49, and
 //   log x = e log 2 - log r + log(1 + z).
 // * m r is exact as mh r + ml r with mh the top 26 bits of m; z = zh + zl
 //   exactly.
 // * log(1 + z) = z - z^2/2 + z^3/3 - ... : z^2 in exact parts (2^-106 z^2
-//   aside). The cubic and higher terms: in the precise pass z^3/3 in
-//   double-double (within 2^-100 |z|) and z^4 D(z) in doubles (within
-//   2^-81.5 |z|); in the quick pass z^3 Q(z) in doubles, within 2^-71.4 |z|
-//   (|z^3/3| <= 2^-20.56 |z|, five roundings). The series' tail past z^9 is
-//   below 2^-88 |z|.
+//   aside). The cubic and higher terms: z^3/3 in double-double (within
+//   2^-100 |z|) and z^4 D(z) in doubles (within 2^-81.5 |z|). The series'
+//   tail past z^9 is below 2^-88 |z|.
 // * The sum: the terms above 2^-35 |log x| join the high part exactly
 //   (fast_two_sum, the larger first), the rest, summed, lose less than
 //   2^-87 |log x|; the tables' pairs are within 2^-107 of -log r, e log 2
 //   within 2^-97.
-// So log x is within 2^-80 |log x| (precise) or 2^-71.3 |log x| (quick): for
+// So log x is within 2^-80 |log x|: for
 // r = 1 and e = 0 the sum is log(1 + z) alone; otherwise |log x| >= 2^-10.01
 // and the absolute errors above are smaller still.
 // * t = y log x as two_prod(y, hi) + y lo, lo below 2^-35 |log x|: with the
 //   product's 2^-105 and the sum's rounding (2^-88 |t|), t is within
-//   |t| 2^-79.9 or |t| 2^-71.2.
+//   |t| 2^-79.9.
 // * t = k log(2)/256 + r: k log(2)/256 in three parts, the first two exact
 //   products, the reduction within 2^-77.5; |rh| <= 2^-9.46, |rl| <= 2^-25.3.
 // * exp(r) = 1 + rh + rh^2 P(rh) + rl exp(rh) (1 + rl/2), P to rh^4/720 in
@@ -204,22 +335,14 @@ double round_decided_far(double h, double l, int q, double err) {
 //   2^-78.5 (the tail) + 2^-77 (rl^3 and the roundings of rl's terms).
 // * 2^(j/256) (1 + r + ...): the table pair within 2^-80, one exact product
 //   in two parts, exact sums, the rest within 2^-71.9.
-// The total relative error: below 2^-69.2 + 2^-70.4 for |t| < 745.2 in the
-// precise pass, below 2^-69.2 + |t| 2^-71.2 in the quick one. round_decided
-// is given twice each, for the roundings of its own test: fast_error, and
-// fast_error + |t| log_error.
-constexpr double fast_error = 0x1p-68;
-constexpr double log_error = 0x1p-70;
+// The total relative error: below 2^-69.2 + 2^-70.4 for |t| < 745.2.
+// round_decided is given twice that, for the roundings of its own test:
+// precise_error.
+constexpr double precise_error = 0x1p-68;
 
-}  // namespace
-
-namespace {
-
-// One pass of the fast path (undecided where it cannot round). With Precise, z^3/3 is in double-double and the
-// error bound is fast_error; without, z^3 Q(z) is in doubles, and the bound
-// grows with |y log x|.
-template <bool Precise>
-[[gnu::always_inline]] inline double fast_pass(double x, double y) {
+// The precise pass, out of line: the quick one stays small. For finite x >
+// 0 other than 1 and finite y other than 0 with |y| < 2^63.
+[[gnu::noinline]] double precise_pass(double x, double y) {
     // ---- log x ----
     auto bits = std::bit_cast<std::uint64_t>(x);
     int e = 0;
@@ -250,30 +373,18 @@ template <bool Precise>
     const double z2 = zh * zh;
     // The cubic and higher terms, z^3 / 3 - z^4 / 4 + ... + z^9 / 9: its
     // high part (cubic) and the rest of it (cubic_low).
-    double cubic;
-    double cubic_low;
-    if constexpr (Precise) {
-        // z^3 / 3 in double-double, z^4 D(z), D(z) = -1/4 + z/5 - ... +
-        // z^5/9, in doubles.
-        dd c = two_prod(zh, a2);
-        c.lo += zh * (2.0 * sq_low) + z.lo * a2;
-        dd third = two_prod(c.hi, tb::third_hi);
-        third.lo += c.hi * tb::third_lo + c.lo * tb::third_hi;
-        const double d01 = zh * 0.2 - 0.25;
-        const double d23 = zh * (1.0 / 7) - 1.0 / 6;
-        const double d45 = zh * (1.0 / 9) - 0.125;
-        const double d = d01 + z2 * d23 + (z2 * z2) * d45;
-        cubic = third.hi;
-        cubic_low = third.lo + (z2 * z2) * d;
-    } else {
-        // z^3 Q(z), Q(z) = 1/3 - z/4 + ... + z^6/9, in doubles.
-        const double q01 = 1.0 / 3 - zh * 0.25;
-        const double q23 = 1.0 / 5 - zh * (1.0 / 6);
-        const double q45 = 1.0 / 7 - zh * 0.125;
-        const double q = q01 + z2 * q23 + (z2 * z2) * (q45 + z2 * (1.0 / 9));
-        cubic = (z2 * zh) * q;
-        cubic_low = 0.0;
-    }
+    // z^3 / 3 in double-double, z^4 D(z), D(z) = -1/4 + z/5 - ... +
+    // z^5/9, in doubles.
+    dd c = two_prod(zh, a2);
+    c.lo += zh * (2.0 * sq_low) + z.lo * a2;
+    dd third = two_prod(c.hi, tb::third_hi);
+    third.lo += c.hi * tb::third_lo + c.lo * tb::third_hi;
+    const double d01 = zh * 0.2 - 0.25;
+    const double d23 = zh * (1.0 / 7) - 1.0 / 6;
+    const double d45 = zh * (1.0 / 9) - 0.125;
+    const double d = d01 + z2 * d23 + (z2 * z2) * d45;
+    const double cubic = third.hi;
+    const double cubic_low = third.lo + (z2 * z2) * d;
     // The high parts, summed exactly: e log 2 - log r, and z - z^2/2.
     const double el = static_cast<double>(e);
     // Each first term is the larger, or zero: |e log 2| >= 0.69 > |log r|;
@@ -325,21 +436,20 @@ template <bool Precise>
     const double low2 = ((s.lo + p2) + te.lo) + (te.hi * w + te.lo * (rh + w));
     const dd v = fast_two_sum(s.hi, low2);
     // k >> 8 is floor(k / 256), also for k < 0.
-    const double err = Precise ? fast_error : fast_error + std::fabs(t.hi) * log_error;
-    return round_decided(v.hi, v.lo, k >> 8, err);
+    return round_decided(v.hi, v.lo, k >> 8, precise_error);
 }
 
 }  // namespace
 
-namespace {
-
-// The precise pass, out of line: the quick one stays small.
-[[gnu::noinline]] double precise_pass(double x, double y) { return fast_pass<true>(x, y); }
-
-}  // namespace
+std::optional<double> pow_quick(double x, double y) {
+    if (!common_pow_operands(x, y)) return std::nullopt;
+    const double r = quick_pass(x, y);
+    if (r == undecided) return std::nullopt;
+    return r;
+}
 
 std::optional<double> pow_fast(double x, double y) {
-    double r = fast_pass<false>(x, y);
+    double r = common_pow_operands(x, y) ? quick_pass(x, y) : undecided;
     if (r == undecided) r = precise_pass(x, y);
     if (r == undecided) return std::nullopt;
     return r;
@@ -447,14 +557,14 @@ bool is_odd_integer(double y) {
     return static_cast<double>(i) == y && (i & 1) != 0;
 }
 
-// x^y for finite x > 0, x != 1, finite y != 0.
-// The rest of pow_positive after a quick pass that did not decide.
+// The rest of correct_pow_common after a quick pass that did not decide.
 [[gnu::noinline]] double beyond_quick_pass(double x, double y) {
     if (const double r = precise_pass(x, y); r != undecided) return r;
     if (const auto r = pow_exact(x, y)) return *r;
     return pow_accurate(x, y);
 }
 
+// x^y for finite x > 0, x != 1, finite y != 0.
 double pow_positive(double x, double y) {
     if (std::fabs(y) >= 0x1p63) {
         // |log x| > 2^-53 for x != 1, so |y log x| > 2^10: far out of range.
@@ -468,14 +578,15 @@ double pow_positive(double x, double y) {
 
 }  // namespace
 
+double correct_pow_common(double x, double y) {
+    if (const double r = quick_pass(x, y); r != undecided) [[likely]]
+        return r;
+    return beyond_quick_pass(x, y);
+}
+
 double correct_pow(double x, double y) {
-    // The common case first, in one test: finite x > 0 other than 1, finite
-    // y other than 0 and not huge (NaNs fail every comparison).
-    if (x > 0.0 && x < inf && x != 1.0 && std::fabs(y) < 0x1p63 && y != 0.0) [[likely]] {
-        if (const double r = fast_pass<false>(x, y); r != undecided) [[likely]]
-            return r;
-        return beyond_quick_pass(x, y);
-    }
+    if (common_pow_operands(x, y)) [[likely]]
+        return correct_pow_common(x, y);
     if (y == 0.0) return 1.0;
     if (x == 1.0) return 1.0;
     if (std::isnan(x) || std::isnan(y)) return x + y;

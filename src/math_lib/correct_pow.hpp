@@ -3,6 +3,8 @@
 // the paths one by one.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <optional>
 
 namespace math_lib::detail {
@@ -14,11 +16,24 @@ namespace math_lib::detail {
 // arithmetic and Boost.Multiprecision, no C library function.
 double correct_pow(double x, double y);
 
+// The operands of the common case, in three comparisons: x normal, > 0 and
+// not 1; 2^-64 <= |y| < 2^63 (NaNs and infinities fail).
+inline bool common_pow_operands(double x, double y) {
+    const auto x_bits = std::bit_cast<std::uint64_t>(x);
+    const auto y_exponent = (std::bit_cast<std::uint64_t>(y) >> 52) & 0x7FF;
+    return x_bits - 0x0010000000000000u < 0x7FE0000000000000u && x != 1.0 && y_exponent - (1023 - 64) < 127;
+}
+// correct_pow for operands that pass common_pow_operands.
+double correct_pow_common(double x, double y);
+
 // The paths of correct_pow for finite x > 0 other than 1 and finite y other
 // than 0 with |y| < 2^63; each gives either the correctly rounded result
 // or nothing.
 // The fast path: nothing when the result lies too close to a rounding
-// boundary for its error bound to decide.
+// boundary for its error bound to decide: a quick pass (pow_quick alone,
+// which gives nothing also for operands outside common_pow_operands), then
+// a precise one.
+std::optional<double> pow_quick(double x, double y);
 std::optional<double> pow_fast(double x, double y);
 // The results that are exact dyadic numbers of at most 64 bits: every
 // double and every midpoint between two doubles that x ** y can be.

@@ -413,6 +413,14 @@ Number power_slow(const Number& base, const Number& exponent) {
 double real_power_slow(double base, const Number& exponent) {
     if (!exponent.is_real()) return power_slow(base, exponent).real();
     const double y = exponent.real();
+    // The common case straight to the real power: a positive normal base,
+    // an exponent neither tiny nor huge, none of power_slow's failures.
+    if (common_pow_operands(base, y)) [[likely]] {
+        const double r = correct_pow_common(base, y);
+        if (std::isinf(r)) [[unlikely]]
+            raise_overflow();
+        return r;
+    }
     if (base == 0.0 && y < 0.0) raise<division_by_zero>(msg_zero_negative_power);
     if (base < 0.0 && !(std::isfinite(y) && std::trunc(y) == y)) raise<invalid_value>(msg_negative_fractional_power);
     return real_power_checked(base, y);
