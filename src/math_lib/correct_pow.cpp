@@ -245,10 +245,11 @@ double top_26_bits(double a) {
     return std::bit_cast<double>(std::bit_cast<std::uint64_t>(a) & ~((std::uint64_t{1} << 27) - 1));
 }
 
-// The quick pass for normal x > 0, x != 1 and 2^-64 <= |y| < 2^63: the
-// result, or undecided; undecided too where |y log x| >= 690 (near or past
-// the ends of the normal range).
-[[gnu::always_inline]] inline double quick_pass(double x, double y) {
+// The quick pass for normal x > 0 and 2^-64 <= |y| < 2^63: the result, or
+// otherwise(x, y) where it cannot round, and where |y log x| >= 690 (near
+// or past the ends of the normal range).
+template <class Otherwise>
+[[gnu::always_inline]] inline double quick_pass(double x, double y, Otherwise otherwise) {
     // ---- log x = A + z + P + low ----
     const auto bits = std::bit_cast<std::uint64_t>(x);
     const std::uint64_t tmp = bits - tb::quick_offset;
@@ -275,7 +276,7 @@ double top_26_bits(double a) {
     const double y1 = top_26_bits(y);
     const double t1 = y1 * h;
     if (!(std::fabs(t1) < 690.0)) [[unlikely]]
-        return undecided;
+        return otherwise(x, y);
     const double t2 = (y - y1) * h + y * low_h;
 
     // ---- exp t ----
@@ -302,7 +303,7 @@ double top_26_bits(double a) {
     const double err = (quick_error + std::fabs(y) * quick_y_error) * te.hi;
     const double up = sh.hi + (l + err);
     if (up != sh.hi + (l - err)) [[unlikely]]
-        return undecided;
+        return otherwise(x, y);
     // 2^q, q = floor(k / 256) in [-996, 995]: up * 2^q is normal and exact.
     return up * std::bit_cast<double>(static_cast<std::uint64_t>((k >> 8) + 1023) << 52);
 }
@@ -443,14 +444,13 @@ constexpr double precise_error = 0x1p-68;
 
 std::optional<double> pow_quick(double x, double y) {
     if (!common_pow_operands(x, y)) return std::nullopt;
-    const double r = quick_pass(x, y);
+    const double r = quick_pass(x, y, [](double, double) { return undecided; });
     if (r == undecided) return std::nullopt;
     return r;
 }
 
 std::optional<double> pow_fast(double x, double y) {
-    double r = common_pow_operands(x, y) ? quick_pass(x, y) : undecided;
-    if (r == undecided) r = precise_pass(x, y);
+    const double r = common_pow_operands(x, y) ? quick_pass(x, y, precise_pass) : precise_pass(x, y);
     if (r == undecided) return std::nullopt;
     return r;
 }
@@ -559,6 +559,7 @@ bool is_odd_integer(double y) {
 
 // The rest of correct_pow_common after a quick pass that did not decide.
 [[gnu::noinline]] double beyond_quick_pass(double x, double y) {
+    if (x == 1.0) return 1.0;  // the quick pass decides it: for safety only
     if (const double r = precise_pass(x, y); r != undecided) return r;
     if (const auto r = pow_exact(x, y)) return *r;
     return pow_accurate(x, y);
@@ -578,11 +579,7 @@ double pow_positive(double x, double y) {
 
 }  // namespace
 
-double correct_pow_common(double x, double y) {
-    if (const double r = quick_pass(x, y); r != undecided) [[likely]]
-        return r;
-    return beyond_quick_pass(x, y);
-}
+double correct_pow_common(double x, double y) { return quick_pass(x, y, beyond_quick_pass); }
 
 double correct_pow(double x, double y) {
     if (common_pow_operands(x, y)) [[likely]]

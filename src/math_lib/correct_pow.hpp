@@ -16,12 +16,12 @@ namespace math_lib::detail {
 // arithmetic and Boost.Multiprecision, no C library function.
 double correct_pow(double x, double y);
 
-// The operands of the common case, in three comparisons: x normal, > 0 and
-// not 1; 2^-64 <= |y| < 2^63 (NaNs and infinities fail).
+// The operands of the common case, in two comparisons: x normal and > 0,
+// 2^-64 <= |y| < 2^63 (NaNs and infinities fail).
 inline bool common_pow_operands(double x, double y) {
     const auto x_bits = std::bit_cast<std::uint64_t>(x);
     const auto y_exponent = (std::bit_cast<std::uint64_t>(y) >> 52) & 0x7FF;
-    return x_bits - 0x0010000000000000u < 0x7FE0000000000000u && x != 1.0 && y_exponent - (1023 - 64) < 127;
+    return x_bits - 0x0010000000000000u < 0x7FE0000000000000u && y_exponent - (1023 - 64) < 127;
 }
 // correct_pow for operands that pass common_pow_operands.
 double correct_pow_common(double x, double y);
