@@ -198,43 +198,43 @@ double round_decided_far(double h, double l, int q, double err) {
 //   s = A + z by fast_two_sum: |A| >= |z| where A != 0 (for e = 0 the
 //   generator checks |hi_i| >= max |z| + 2^-16).
 // * P = log(1 + z) - z = -z^2/2 + z^3 (1/3 - z/4 + ... - z^5/8): -z^2/2
-//   within 2^-54 z^2, the cubic part within 2^-75, the sum's rounding
-//   2^-53.99 z^2, the series' tail past z^8 below 2^-75.2: |P - P^| <=
-//   2^-68.9 (|z| <= 2^-8). s2 = s.hi + P by fast_two_sum: exact, as |s.hi|
-//   >= |P| (|s.hi| >= 2^-16 or s.hi = z).
-// * low = s.lo + s2.lo + e ln2_lo + lo_i: within 2^-84.5 + 2^-104 |log x|
-//   (ln2_lo and lo_i within 2^-97, e ln2_lo below 2^-33.9). |low| <=
-//   2^-25.8 |log x|: where e = 0 and r = 1 only s.lo, s2.lo count; elsewhere
-//   |log x| >= 2^-8.01.
-// * h = s2.hi cut to 26 bits, low' = (s2.hi - h) + low: within 2^-77.34
-//   |log x| more; |low'| <= 2^-24.34 |log x|.
-// So log x = h + low' within 2^-68.88 + 2^-77.33 |log x|.
-// * t = y1 h + y2 h + y low' with y = y1 + y2 (y1 of 26 bits): y1 h and
-//   y2 h exact (2^-64 <= |y| promised: no product underflows), y low'
-//   within 2^-77.34 |t|, T2 = y2 h + y low' within 2^-76.63 |t| (|T2| <=
-//   2^-23.63 |t|).
-// * k nearest to y1 h 256 / log 2 within 0.5 + 2^-34, |k| < 2^18 since
-//   |y1 h| < 690; r = (y1 h - k step_1) + (T2 - k step_lo): the first
-//   difference exact (Sterbenz), the second within 2^-76.63 |t| + 3 2^-78.89
-//   (k step_lo below 2^-25.89); r = rh + rl by two_sum, |rh| <= 2^-9.47,
-//   |rl| <= 2^-62.47.
-//   The errors of t and r together: |y| 2^-68.88 + 2^-74.94 |t| + 2^-77.3,
-//   with |t| < 690.1 below |y| 2^-68.88 + 2^-65.5.
-// * exp(r) = 1 + rh + E1 + rl, E1 = rh^2 (1/2 + rh/6 + rh^2/24 + rh^3/120)
-//   within 2^-70.93 (|E1| <= 2^-19.93), the series' tail past rh^5 below
-//   2^-66.31, rl (e^rh - 1) and rl^2 below 2^-71.94.
-// * T = 2^(j/256) = T.hi + T.lo within 2^-78 T, T.hi of 26 bits: T.hi rh =
-//   T.hi rh1 + T.hi rh2 with rh1 of 26 bits, the first exact and summed
-//   with T.hi exactly (fast_two_sum, the larger first); the rest, T.hi (E1
-//   + rl) + T.lo (1 + rh + E1) and the sums, within 2^-70.87 T.
-//   So T exp(r) within 2^-66.17 T, or 2^-66.168 relative.
-// The total relative error of h + l = T exp(r), before the scaling by 2^q:
-// below 2^-66.168 + 2^-65.5 + 2^-77.3 + |y| 2^-68.87 < 2^-64.67 + |y| 2^-68.87.
-// The rounding test takes quick_error = 2^-64.41 and quick_y_error =
-// 2^-68.41 times T.hi: the margin covers h + l <= 1.0015 T.hi and the
-// test's own roundings (below 2^-71.8 T).
-constexpr double quick_error = 0x1.8p-65;
-constexpr double quick_y_error = 0x1.8p-69;
+//   within 2^-54 z^2 <= 2^-70 (|z| <= 2^-8), the cubic part within 2^-75,
+//   the series' tail past z^8 below 2^-75.2: within 2^-69.92 in all. Each
+//   part joins the high part exactly (fast_two_sum: |s.hi| >= 2^-16 or
+//   s.hi = z, so the larger comes first).
+// * low = s.lo + s3.lo + s2.lo + e ln2_lo + lo_i: within 2^-84.5 + 2^-103
+//   |log x| (ln2_lo and lo_i within 2^-97, e ln2_lo below 2^-33.9).
+//   |low| <= 2^-25.8 |log x|: where e = 0 and r = 1 only the first three
+//   count; elsewhere |log x| >= 2^-8.01.
+// So log x = s2.hi + low within 2^-69.9 + 2^-103 |log x|.
+// * t = y log x = t1 + t2, t1 = y s2.hi rounded, t2 = (y1 h1 - t1) + y1 h2
+//   + y2 s2.hi + y low with y1, h1 the top 26 bits of y and s2.hi: y1 h1
+//   and y1 h2 exact (x normal and |y| >= 2^-64: no product underflows),
+//   y1 h1 - t1 exact (Sterbenz); the other roundings within 2^-75.75 |t|;
+//   |t2| <= 2^-25.75 |t|. With the log's error, t is
+//   within |y| 2^-69.9 + 2^-75.74 |t|.
+// * k is nearest to t1 256 / log 2 within 0.5 + 2^-34, and |k| < 2^18 as
+//   |t1| < 690. rh = t1 - k step_1 is exact (Sterbenz); rl = t2 - k step_lo
+//   within 2^-78.75 |t| + 3 2^-78.89 (|k step_lo| <= 2^-25.89, step_lo
+//   within 2^-96.85 of log(2)/256 - step_1); r = rh + rl, |r| <= 2^-9.516,
+//   |rl| <= 2^-16.3.
+// * exp(r) = 1 + r + E1(r), E1 = r^2/2 + r^3/6 + r^4/24 + r^5/120 and the
+//   series' tail past r^5, below 2^-66.57. E1 is evaluated at rs = rh + rl
+//   rounded: within 2^-71 (|E1| <= 2^-20.03), and 2^-72 for rs - r.
+// * T = 2^(j/256) = T.hi + T.lo within 2^-79 T, T.hi of 26 bits. T (1 + r +
+//   E1) = T.hi + T.hi rh1 + pre + T E1, rh1 = rh on the grid of 2^-26:
+//   T.hi + T.hi rh1 is exact (a multiple of 2^-51 below 4); pre = T.hi (rh -
+//   rh1) + T.hi rl + T.lo (1 + rs) within 2^-75.79 T + 3 2^-78.75 |t| T
+//   (the roundings of the sizes of rl); T E1 within 2^-72.03 T.
+//   So the exp's own error is below 2^-66.44 of T, and 2^-66.438 relative.
+// The total relative error of sh + pre + t_e1 = T exp(r), before the
+// scaling by 2^q: below 2^-66.438 + 2^-75.17 |t| + 2^-77.3 + |y| 2^-69.9,
+// with |t| < 690.1 below 2^-65.044 + |y| 2^-69.9.
+// The rounding test takes quick_error = 2^-64.67 and quick_y_error =
+// 2^-69.67 times T.hi: the margin covers sh + pre + t_e1 <= 1.0014 T.hi and
+// the roundings of the test's own sums (below 2^-71.9 T).
+constexpr double quick_error = 0x1.4p-65;
+constexpr double quick_y_error = 0x1.4p-70;
 
 }  // namespace
 
@@ -260,24 +260,27 @@ template <class Otherwise>
     const double centre = std::bit_cast<double>((m_bits & ~((std::uint64_t{1} << 44) - 1)) | std::uint64_t{1} << 43);
     const double z = (m - centre) * le.r + le.a;
     const dd s = fast_two_sum(e * tb::ln2_hi + le.hi, z);
-    // P = -z^2/2 + z^3 (1/3 - z/4 + z^2/5 - z^3/6 + z^4/7 - z^5/8), Estrin's way.
+    // log(1 + z) - z = -z^2/2 + z^3 (1/3 - z/4 + z^2/5 - z^3/6 + z^4/7 -
+    // z^5/8), the cubic part Estrin's way; -z^2/2 and the cubic part join
+    // the high part one by one, so that it is at hand early.
     const double z2 = z * z;
+    const dd s3 = fast_two_sum(s.hi, -0.5 * z2);
     const double q01 = 1.0 / 3 - z * 0.25;
     const double q23 = 0.2 - z * (1.0 / 6);
     const double q45 = 1.0 / 7 - z * 0.125;
     const double cubic = (z2 * z) * ((q01 + z2 * q23) + (z2 * z2) * q45);
-    const double p = -0.5 * z2 + cubic;
-    const dd s2 = fast_two_sum(s.hi, p);
-    const double low = (s.lo + s2.lo) + (e * tb::ln2_lo + le.lo);
-    const double h = top_26_bits(s2.hi);
-    const double low_h = (s2.hi - h) + low;
+    const dd s2 = fast_two_sum(s3.hi, cubic);
+    const double low = ((s.lo + s3.lo) + s2.lo) + (e * tb::ln2_lo + le.lo);
 
     // ---- t = y log x = t1 + t2 ----
-    const double y1 = top_26_bits(y);
-    const double t1 = y1 * h;
+    // t1 rounded, t2 its error (Dekker's, with s2.hi and y in halves) and
+    // y low.
+    const double t1 = y * s2.hi;
     if (!(std::fabs(t1) < 690.0)) [[unlikely]]
         return otherwise(x, y);
-    const double t2 = (y - y1) * h + y * low_h;
+    const double y1 = top_26_bits(y);
+    const double h1 = top_26_bits(s2.hi);
+    const double t2 = ((y1 * h1 - t1) + y1 * (s2.hi - h1)) + ((y - y1) * s2.hi + y * low);
 
     // ---- exp t ----
     // k nearest to t1 / (log(2)/256), by the 1.5 * 2^52 trick: the low bits
@@ -285,24 +288,29 @@ template <class Otherwise>
     const double shifted = t1 * tb::steps_per_unit + 0x1.8p52;
     const double kd = shifted - 0x1.8p52;
     const auto k = static_cast<std::int32_t>(std::bit_cast<std::uint64_t>(shifted));
-    const dd r = two_sum(t1 - kd * tb::step_1, t2 - kd * tb::step_lo);
-    // E1 = rh^2 (1/2 + rh/6 + rh^2/24 + rh^3/120).
-    const double rh = r.hi;
-    const double r2 = rh * rh;
-    const double e1 = r2 * ((0.5 + rh * (1.0 / 6)) + r2 * (1.0 / 24 + rh * (1.0 / 120)));
+    // r = t - k log(2)/256 = rh + rl, rh exact; E1 from their sum rounded.
+    const double rh = t1 - kd * tb::step_1;
+    const double rl = t2 - kd * tb::step_lo;
+    const double rs = rh + rl;
+    // E1 = rs^2 (1/2 + rs/6) + rs^4 (1/24 + rs/120).
+    const double r2 = rs * rs;
+    const double e1 = r2 * (0.5 + rs * (1.0 / 6)) + (r2 * r2) * (1.0 / 24 + rs * (1.0 / 120));
+    // T (1 + rh + rl + E1) = T.hi + T.hi rh1 + pre + T E1, all of pre at hand
+    // before E1: rh1 is rh on the grid of 2^-26, so that T.hi + T.hi rh1 is
+    // exact (a multiple of 2^-51 below 4).
     const tb::exp_entry& te = tb::exp_table[k & 255];
-    const double rh1 = top_26_bits(rh);
-    const dd sh = fast_two_sum(te.hi, te.hi * rh1);
-    const double rest = te.hi * (e1 + r.lo) + te.lo * (1.0 + (rh + e1));
-    const double l = (sh.lo + te.hi * (rh - rh1)) + rest;
+    const double rh1 = (rh + 0x1.8p26) - 0x1.8p26;
+    const double sh = te.hi + te.hi * rh1;
+    const double pre = te.hi * (rh - rh1) + (te.hi * rl + te.lo * (1.0 + rs));
+    const double t_e1 = (te.hi + te.lo) * e1;
 
     // ---- the rounding test ----
-    // Every value within err of sh.hi + l rounds as both ends of
-    // [sh.hi + l - err, sh.hi + l + err] do (rounding is monotonic); err
-    // exceeds the error bound by more than the roundings of l +- err.
+    // Every value within err of sh + pre + t_e1 rounds as both ends of
+    // [sh + pre + t_e1 - err, ... + err] do (rounding is monotonic); err
+    // exceeds the error bound by more than the roundings of the two sums.
     const double err = (quick_error + std::fabs(y) * quick_y_error) * te.hi;
-    const double up = sh.hi + (l + err);
-    if (up != sh.hi + (l - err)) [[unlikely]]
+    const double up = sh + (pre + (t_e1 + err));
+    if (up != sh + (pre + (t_e1 - err))) [[unlikely]]
         return otherwise(x, y);
     // 2^q, q = floor(k / 256) in [-996, 995]: up * 2^q is normal and exact.
     return up * std::bit_cast<double>(static_cast<std::uint64_t>((k >> 8) + 1023) << 52);

@@ -409,30 +409,25 @@ Number power_slow(const Number& base, const Number& exponent) {
     return real_power_checked(as_real(base), as_real(exponent));
 }
 
-namespace {
-
-// real_power_slow for every exponent but the common real ones.
-[[gnu::noinline]] double real_power_other(double base, const Number& exponent) {
-    if (!exponent.is_real()) return power_slow(base, exponent).real();
-    const double y = exponent.real();
-    if (base == 0.0 && y < 0.0) raise<division_by_zero>(msg_zero_negative_power);
-    if (base < 0.0 && !(std::isfinite(y) && std::trunc(y) == y)) raise<invalid_value>(msg_negative_fractional_power);
-    return real_power_checked(base, y);
-}
-
-}  // namespace
-
 // power_slow's tests and result for two reals, with no Number built. The
-// common case goes straight to the real power: a positive normal base, a
-// real exponent neither tiny nor huge, none of power_slow's failures.
-double real_power_slow(double base, const Number& exponent) {
-    if (exponent.is_real() && common_pow_operands(base, exponent.real())) [[likely]] {
-        const double r = correct_pow_common(base, exponent.real());
+// common case goes straight to the real power: a positive normal base, an
+// exponent neither tiny nor huge, none of power_slow's failures.
+double real_power_reals(double base, double exponent) {
+    if (common_pow_operands(base, exponent)) [[likely]] {
+        const double r = correct_pow_common(base, exponent);
         if (std::isinf(r)) [[unlikely]]
             raise_overflow();
         return r;
     }
-    return real_power_other(base, exponent);
+    if (base == 0.0 && exponent < 0.0) raise<division_by_zero>(msg_zero_negative_power);
+    if (base < 0.0 && !(std::isfinite(exponent) && std::trunc(exponent) == exponent))
+        raise<invalid_value>(msg_negative_fractional_power);
+    return real_power_checked(base, exponent);
+}
+
+double real_power_slow(double base, const Number& exponent) {
+    if (exponent.is_real()) return real_power_reals(base, exponent.real());
+    return power_slow(base, exponent).real();
 }
 double real_power_slow(double base, long long exponent) { return real_power_slow(base, Number(exponent)); }
 double real_power_slow(double base, unsigned long long exponent) { return real_power_slow(base, Number(exponent)); }

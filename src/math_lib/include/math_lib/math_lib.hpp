@@ -109,6 +109,7 @@ Number power_slow(const Number& base, const Number& exponent);
 root_result root_slow(const Number& root_exponent, const Number& base);
 // power_slow for a real base, whose result is always a real.
 double real_power_slow(double base, const Number& exponent);
+double real_power_reals(double base, double exponent);
 double real_power_slow(double base, long long exponent);
 double real_power_slow(double base, unsigned long long exponent);
 
@@ -177,6 +178,7 @@ inline real power(real base, const Number& exponent) {
         if (std::isfinite(r) || !std::isfinite(x)) [[likely]]
             return {r};
     }
+    if (exponent.is_real()) return {detail::real_power_reals(x, exponent.real())};
     return {detail::real_power_slow(x, exponent)};
 }
 // An exponent given as a C++ integer is that integer: with the integer 2
