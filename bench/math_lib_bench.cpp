@@ -2,6 +2,8 @@
 // the plain double operation they stand for. Each benchmark walks an array
 // of varied operands so that no result can be folded at compile time; the
 // plain versions walk the same arrays, so the difference is the library's.
+#include "random_power_operands.hpp"
+
 #include <math_lib/math_lib.hpp>
 
 #include <benchmark/benchmark.h>
@@ -109,30 +111,9 @@ void ml_power_real(benchmark::State& s) {
 }
 
 // The correctly rounded real power against the C library's pow, on random
-// operands: base uniform in [0.001, 100], exponent uniform in [-50, 50].
-struct Pairs {
-    std::vector<double> x, y;
-    std::vector<ml::Number> ny;
-};
-
-const Pairs& power_operands() {
-    static const Pairs pairs = [] {
-        Pairs p;
-        std::mt19937_64 rng(21);
-        std::uniform_real_distribution<double> base(0.001, 100.0);
-        std::uniform_real_distribution<double> exponent(-50.0, 50.0);
-        for (std::size_t i = 0; i < count; ++i) {
-            p.x.push_back(base(rng));
-            p.y.push_back(exponent(rng));
-            p.ny.emplace_back(p.y.back());
-        }
-        return p;
-    }();
-    return pairs;
-}
-
+// operands (random_power_operands.hpp).
 void plain_pow_random(benchmark::State& s) {
-    const Pairs& p = power_operands();
+    const random_power_operands& p = power_operands();
     std::size_t i = 0;
     for (auto _ : s) {
         double r = std::pow(p.x[i], p.y[i]);
@@ -142,7 +123,7 @@ void plain_pow_random(benchmark::State& s) {
 }
 
 void ml_power_random(benchmark::State& s) {
-    const Pairs& p = power_operands();
+    const random_power_operands& p = power_operands();
     std::size_t i = 0;
     for (auto _ : s) {
         ml::real r = ml::power(ml::real{p.x[i]}, p.ny[i]);
