@@ -198,21 +198,23 @@ double round_decided_far(double h, double l, int q, double err) {
 //   s = A + z by fast_two_sum: |A| >= |z| where A != 0 (for e = 0 the
 //   generator checks |hi_i| >= max |z| + 2^-16).
 // * P = log(1 + z) - z = -z^2/2 + z^3 (1/3 - z/4 + ... - z^5/8): -z^2/2
-//   within 2^-54 z^2 <= 2^-70 (|z| <= 2^-8), the cubic part within 2^-75,
-//   the series' tail past z^8 below 2^-75.2: within 2^-69.92 in all. Each
-//   part joins the high part exactly (fast_two_sum: |s.hi| >= 2^-16 or
-//   s.hi = z, so the larger comes first).
+//   within 2^-54 z^2 (z2 = z^2 rounded), the cubic part within 2^-52.17
+//   |z|^3, the series' tail past z^8 below |z|^9 / 8.96: within
+//   z2 2^-53.94 in all, as |z| <= 2^-8. Each part joins the high part
+//   exactly (fast_two_sum: |s.hi| >= 2^-16 or s.hi = z, so the larger
+//   comes first).
 // * low = s.lo + s3.lo + s2.lo + e ln2_lo + lo_i: within 2^-84.5 + 2^-103
-//   |log x| (ln2_lo and lo_i within 2^-97, e ln2_lo below 2^-33.9).
-//   |low| <= 2^-25.8 |log x|: where e = 0 and r = 1 only the first three
-//   count; elsewhere |log x| >= 2^-8.01.
-// So log x = s2.hi + low within 2^-69.9 + 2^-103 |log x|.
+//   |log x| (ln2_lo and lo_i within 2^-97, e ln2_lo below 2^-33.9), and
+//   within 2^-103 |log x| where e = 0 and r = 1, as only the first three
+//   count there; elsewhere |log x| >= 2^-8.01, so within 2^-76.49 |log x|
+//   in all. |low| <= 2^-25.8 |log x|.
+// So log x = s2.hi + low within z2 2^-53.94 + 2^-76.48 |log x|.
 // * t = y log x = t1 + t2, t1 = y s2.hi rounded, t2 = (y1 h1 - t1) + y1 h2
 //   + y2 s2.hi + y low with y1, h1 the top 26 bits of y and s2.hi: y1 h1
 //   and y1 h2 exact (x normal and |y| >= 2^-64: no product underflows),
 //   y1 h1 - t1 exact (Sterbenz); the other roundings within 2^-75.75 |t|;
 //   |t2| <= 2^-25.75 |t|. With the log's error, t is
-//   within |y| 2^-69.9 + 2^-75.74 |t|.
+//   within |y| z2 2^-53.94 + 2^-75.07 |t|.
 // * k is nearest to t1 256 / log 2 within 0.5 + 2^-34, and |k| < 2^18 as
 //   |t1| < 690. rh = t1 - k step_1 is exact (Sterbenz); rl = t2 - k step_lo
 //   within 2^-78.75 |t| + 3 2^-78.89 (|k step_lo| <= 2^-25.89, step_lo
@@ -228,13 +230,13 @@ double round_decided_far(double h, double l, int q, double err) {
 //   (the roundings of the sizes of rl); T E1 within 2^-72.03 T.
 //   So the exp's own error is below 2^-66.44 of T, and 2^-66.438 relative.
 // The total relative error of sh + pre + t_e1 = T exp(r), before the
-// scaling by 2^q: below 2^-66.438 + 2^-75.17 |t| + 2^-77.3 + |y| 2^-69.9,
-// with |t| < 690.1 below 2^-65.044 + |y| 2^-69.9.
-// The rounding test takes quick_error = 2^-64.67 and quick_y_error =
-// 2^-69.67 times T.hi: the margin covers sh + pre + t_e1 <= 1.0014 T.hi and
+// scaling by 2^q: below 2^-66.438 + 2^-74.68 |t| + 2^-77.3 + |y| z2
+// 2^-53.94, with |t| < 690.1 below 2^-64.72 + |y| z2 2^-53.94.
+// The rounding test takes quick_error = 2^-64.54 and quick_z2_error =
+// 2^-53.68 times T.hi: the margin covers sh + pre + t_e1 <= 1.0014 T.hi and
 // the roundings of the test's own sums (below 2^-71.9 T).
-constexpr double quick_error = 0x1.4p-65;
-constexpr double quick_y_error = 0x1.4p-70;
+constexpr double quick_error = 0x1.6p-65;
+constexpr double quick_z2_error = 0x1.4p-54;
 
 }  // namespace
 
@@ -308,7 +310,7 @@ template <class Otherwise>
     // Every value within err of sh + pre + t_e1 rounds as both ends of
     // [sh + pre + t_e1 - err, ... + err] do (rounding is monotonic); err
     // exceeds the error bound by more than the roundings of the two sums.
-    const double err = (quick_error + std::fabs(y) * quick_y_error) * te.hi;
+    const double err = (quick_error + (std::fabs(y) * z2) * quick_z2_error) * te.hi;
     const double up = sh + (pre + (t_e1 + err));
     if (up != sh + (pre + (t_e1 - err))) [[unlikely]]
         return otherwise(x, y);
