@@ -1,16 +1,17 @@
 // x ** y correctly rounded, in three steps (Ziv's strategy):
-//  1. pow_fast: log(x) in double-double, times y, then exp, with a proven
-//     relative error bound (see below). Unless the result lies within that
-//     bound of a midpoint between two doubles, its rounding is known. A
-//     quick pass first, whose bound grows with |y log x|, below 2^-61; where it
-//     cannot decide, a precise one, within 2^-68.6.
+//  1. pow_fast: log(x) to some 70 bits or more, times y, then exp, with a
+//     proven relative error bound (see below). Unless the result lies
+//     within that bound of a midpoint between two doubles, its rounding is
+//     known. A quick pass first, within 2^-64.7 + |y| z^2 2^-53.9 (z the
+//     reduced argument of its logarithm, below 2^-8); where it cannot
+//     decide, a precise one in double-double, within 2^-68.6.
 //  2. pow_exact: the results that are midpoints (or doubles), where no
 //     precision would ever decide, recognised from the operands exactly.
 //  3. pow_accurate: Boost's cpp_bin_float at 256 bits, then 512 and 1024,
 //     until the rounding is decided.
 // Every floating step is one IEEE double operation (no fused multiply-add:
-// products are split in halves, Dekker's way), so the bits are the same on
-// every platform.
+// products are split in halves, Dekker's way, or made exact by the number
+// of bits of their factors), so the bits are the same on every platform.
 #include "correct_pow.hpp"
 
 #include "correct_pow_tables.hpp"
