@@ -34,6 +34,12 @@ inline constexpr std::size_t plain_numeral_padding = 8;
 // be readable; their values do not matter.
 inline bool convert_plain_numeral(const char* first, const char* last, double& v);
 
+// The same for the common shapes only, false for the others: an integer of
+// at most eight digits, or fewer than eight digits before a point and at
+// most 19 in all, with no exponent. The part with no call, for the fast
+// loop.
+inline bool convert_common_numeral(const char* first, const char* last, double& v);
+
 // The same for a token after which nothing may be read.
 bool convert_plain_numeral_unpadded(const char* first, const char* last, double& v);
 
@@ -114,21 +120,9 @@ inline bool append_digits(const char* p, std::size_t count, std::uint64_t& w) {
 // already taken off.
 bool convert_any_plain_numeral(const char* p, const char* last, bool negative, double& v);
 
-[[gnu::always_inline]] inline bool nearest_double(std::uint64_t w, int q, bool negative, double& v) {
-    // Clinger: w and 10^|q| are exact doubles, so one operation rounds once.
-    // The sign bit, set without a branch: half the values of a typical
-    // input are negative, in no order a predictor could learn.
-    const std::uint64_t sign = static_cast<std::uint64_t>(negative) << 63;
-    if (q >= -22 && q <= 22 && w <= (std::uint64_t{1} << 53)) {
-        const double d = static_cast<double>(w);
-        const double r = q < 0 ? d / pow10_exact[-q] : d * pow10_exact[q];
-        v = std::bit_cast<double>(std::bit_cast<std::uint64_t>(r) | sign);
-        return true;
-    }
-    if (w == 0) {
-        v = std::bit_cast<double>(sign);
-        return true;
-    }
+// The nearest double to w * 10^q (w not zero), its sign bit `sign`, by the
+// product with the power of five, when normal and sure; false otherwise.
+[[gnu::always_inline]] inline bool nearest_by_product(std::uint64_t w, int q, std::uint64_t sign, double& v) {
     if (q < pow5_min || q > pow5_max) return false;
 
     // w * 10^q = W * 2^-l * F * 2^(q + b - 127), with W = w << l in
@@ -176,9 +170,27 @@ bool convert_any_plain_numeral(const char* p, const char* last, bool negative, d
     return true;
 }
 
+[[gnu::always_inline]] inline bool nearest_double(std::uint64_t w, int q, bool negative, double& v) {
+    // Clinger: w and 10^|q| are exact doubles, so one operation rounds once.
+    // The sign bit, set without a branch: half the values of a typical
+    // input are negative, in no order a predictor could learn.
+    const std::uint64_t sign = static_cast<std::uint64_t>(negative) << 63;
+    if (q >= -22 && q <= 22 && w <= (std::uint64_t{1} << 53)) {
+        const double d = static_cast<double>(w);
+        const double r = q < 0 ? d / pow10_exact[-q] : d * pow10_exact[q];
+        v = std::bit_cast<double>(std::bit_cast<std::uint64_t>(r) | sign);
+        return true;
+    }
+    if (w == 0) {
+        v = std::bit_cast<double>(sign);
+        return true;
+    }
+    return nearest_by_product(w, q, sign, v);
+}
+
 }  // namespace detail
 
-[[gnu::always_inline]] inline bool convert_plain_numeral(const char* first, const char* last, double& v) {
+[[gnu::always_inline]] inline bool convert_common_numeral(const char* first, const char* last, double& v) {
     using namespace detail;
     if (first >= last) return false;
     const char c = *first;
@@ -188,10 +200,10 @@ bool convert_any_plain_numeral(const char* p, const char* last, bool negative, d
     const std::uint64_t head = load8(p);
     const unsigned k = leading_digits(head);  // may count bytes past the token
     if (k < length) {
-        // The common shape: fewer than eight integer digits, a point, and
-        // fraction digits to the end, 19 digits at most. The digits are
-        // taken as one run, the point left out: the first eight from the
-        // bytes before the point and those after it, the rest as they lie.
+        // Fewer than eight integer digits, a point, and fraction digits to
+        // the end, 19 digits at most. The digits are taken as one run, the
+        // point left out: the first eight from the bytes before the point
+        // and those after it, the rest as they lie.
         if (k < 8 && p[k] == '.' && length >= 2 && length <= 20) {
             const std::size_t digits = length - 1;
             const auto fraction = static_cast<int>(digits - k);
@@ -210,8 +222,15 @@ bool convert_any_plain_numeral(const char* p, const char* last, bool negative, d
         // An integer of at most eight digits.
         return nearest_double(first_digits(head, static_cast<unsigned>(length)), 0, negative, v);
     }
-    if (static_cast<std::size_t>(last - first) > plain_numeral_max_length) return false;
-    return convert_any_plain_numeral(p, last, negative, v);
+    return false;
+}
+
+inline bool convert_plain_numeral(const char* first, const char* last, double& v) {
+    if (convert_common_numeral(first, last, v)) return true;
+    if (first >= last || static_cast<std::size_t>(last - first) > plain_numeral_max_length) return false;
+    const bool negative = *first == '-';
+    const char* const p = first + (negative || *first == '+' ? 1 : 0);
+    return detail::convert_any_plain_numeral(p, last, negative, v);
 }
 
 }  // namespace stddev::tokens

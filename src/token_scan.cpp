@@ -2,6 +2,7 @@
 
 #include "number_grammar.hpp"
 #include "plain_numeral.hpp"
+#include "plain_numeral_avx2.hpp"
 
 #include <array>
 #include <bit>
@@ -47,6 +48,11 @@ inline bool is_space(unsigned char c) { return spaces[c]; }
     return convert_plain_numeral(f, l, v) || convert_other_numeral(f, l, v);
 }
 
+// The same, called: for the tokens that stop the vector loops.
+[[gnu::noinline]] bool convert_stopped_token(const unsigned char* first, const unsigned char* last, double& v) {
+    return convert_token(first, last, v);
+}
+
 // The same for a token at the very end of the input.
 [[gnu::noinline]] bool convert_last_token(const unsigned char* first, const unsigned char* last, double& v) {
     const auto f = reinterpret_cast<const char*>(first);
@@ -76,10 +82,10 @@ plain_run scalar_run(const unsigned char* p, const unsigned char* const end, boo
 
 #if STDDEV_SCAN_X86
 
-// The bits of one window of bytes, the first byte in bit 0.
-struct window_masks {
-    std::uint32_t space;  // ASCII whitespace
-    std::uint32_t high;   // >= 0x80
+// The bits of a block of 64 bytes, the first byte in bit 0.
+struct block_masks {
+    std::uint64_t space;  // ASCII whitespace
+    std::uint64_t high;   // >= 0x80
 };
 
 // Each whitespace range is tested with one signed comparison, after an
@@ -89,84 +95,152 @@ constexpr char shift_tab = static_cast<char>(0x80 - 0x09);
 constexpr char shift_separators = static_cast<char>(0x80 - 0x1C);
 constexpr char range_limit = -128 + 5;
 
-struct sse2_window {
-    static constexpr int width = 16;
-    static window_masks classify(const unsigned char* p) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i limit = _mm_set1_epi8(range_limit);
-        const __m128i a = _mm_add_epi8(v, _mm_set1_epi8(shift_tab));
-        const __m128i b = _mm_add_epi8(v, _mm_set1_epi8(shift_separators));
-        const __m128i space = _mm_or_si128(_mm_cmpgt_epi8(limit, a), _mm_cmpgt_epi8(limit, b));
-        return {static_cast<std::uint32_t>(_mm_movemask_epi8(space)), static_cast<std::uint32_t>(_mm_movemask_epi8(v))};
+// Four windows of 16 bytes, and the converter that gathers digits eight at
+// a time.
+struct sse2_loop {
+    static block_masks classify(const unsigned char* p) {
+        block_masks m{0, 0};
+        for (int i = 0; i < 4; ++i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            const __m128i limit = _mm_set1_epi8(range_limit);
+            const __m128i a = _mm_add_epi8(v, _mm_set1_epi8(shift_tab));
+            const __m128i b = _mm_add_epi8(v, _mm_set1_epi8(shift_separators));
+            const __m128i space = _mm_or_si128(_mm_cmpgt_epi8(limit, a), _mm_cmpgt_epi8(limit, b));
+            m.space |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(space))} << (16 * i);
+            m.high |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << (16 * i);
+        }
+        return m;
+    }
+    static bool convert_common(const unsigned char* first, const unsigned char* last, double& v) {
+        return convert_common_numeral(reinterpret_cast<const char*>(first), reinterpret_cast<const char*>(last), v);
     }
 };
 
-struct avx2_window {
-    static constexpr int width = 32;
-    [[gnu::target("avx2")]] static window_masks classify(const unsigned char* p) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i limit = _mm256_set1_epi8(range_limit);
-        const __m256i a = _mm256_add_epi8(v, _mm256_set1_epi8(shift_tab));
-        const __m256i b = _mm256_add_epi8(v, _mm256_set1_epi8(shift_separators));
-        const __m256i space = _mm256_or_si256(_mm256_cmpgt_epi8(limit, a), _mm256_cmpgt_epi8(limit, b));
-        return {static_cast<std::uint32_t>(_mm256_movemask_epi8(space)),
-                static_cast<std::uint32_t>(_mm256_movemask_epi8(v))};
+// Two windows of 32 bytes, and the converter that gathers all digits in one
+// register.
+struct avx2_loop {
+    [[gnu::target("avx2")]] static block_masks classify(const unsigned char* p) {
+        block_masks m{0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
+            const __m256i limit = _mm256_set1_epi8(range_limit);
+            const __m256i a = _mm256_add_epi8(v, _mm256_set1_epi8(shift_tab));
+            const __m256i b = _mm256_add_epi8(v, _mm256_set1_epi8(shift_separators));
+            const __m256i space = _mm256_or_si256(_mm256_cmpgt_epi8(limit, a), _mm256_cmpgt_epi8(limit, b));
+            m.space |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(space))} << (32 * i);
+            m.high |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(v))} << (32 * i);
+        }
+        return m;
+    }
+    [[gnu::target("avx2")]] static bool convert_common(const unsigned char* first, const unsigned char* last,
+                                                       double& v) {
+        return convert_common_numeral_avx2(reinterpret_cast<const char*>(first), reinterpret_cast<const char*>(last),
+                                           v);
     }
 };
 
-// A window at a time: the first byte that is not whitespace starts the
-// token, the next that is whitespace or >= 0x80 ends it. Near the end of
-// the input, where a window and the converter's padding no longer fit,
-// the scalar loop goes on from the same place. Inlined into each loop's
-// function, so that it is compiled for that loop's instructions.
-template <typename window>
+// How far from a block's start the loops read: the block, and the most
+// the converters read past it.
+constexpr std::ptrdiff_t block_reach = 64 + 40;
+static_assert(plain_numeral_padding <= 40 && plain_numeral_avx2_reach <= 40);
+
+// The bits of the bytes below bit n (n < 64).
+inline std::uint64_t below(int n) { return (std::uint64_t{1} << n) - 1; }
+
+// Why the blocks stopped, and where.
+struct block_stop {
+    enum { near_end, full, other_token, declined, long_token } why;
+    const unsigned char* at;   // near_end: where to go on; full: after the last token; else the token
+    const unsigned char* end;  // declined: the token's end
+};
+
+// A block of 64 bytes at a time, every token that ends in it found from
+// its masks: a token starts at a byte that is no whitespace after one that
+// is, and ends at the next whitespace; a byte >= 0x80 counts as a token's
+// here, and a token that holds one stops the run at its start. The block
+// always starts at whitespace or at a token's first byte, so the starts
+// and ends alternate. A token that runs on past the block starts the next
+// one. Each token goes to the loop's converter for the common shapes, which
+// makes no call, so that the loop keeps what it needs in registers; it
+// stops at a token that converter declines, one of 64 bytes or more, and
+// where a block and the converter's reach no longer fit before the end.
+template <typename loop>
+[[gnu::always_inline]] inline block_stop convert_blocks(const unsigned char* p, const unsigned char* const end,
+                                                       std::span<double> out, std::size_t& n) {
+    for (;;) {
+        if (end - p < block_reach) return {block_stop::near_end, p, nullptr};
+        const block_masks m = loop::classify(p);
+        std::uint64_t starts = ~m.space & ((m.space << 1) | 1);
+        std::uint64_t ends = m.space & (~m.space << 1);
+        const unsigned char* stop = nullptr;
+        if (m.high != 0) {
+            // Only the tokens before the one that holds the first such byte.
+            const std::uint64_t first_high = m.high & (~m.high + 1);
+            const int at = 63 - std::countl_zero(starts & (first_high | (first_high - 1)));
+            starts &= below(at);
+            ends &= below(at);
+            stop = p + at;
+        }
+        while (ends != 0) {
+            // Each end has a start before it.
+            const unsigned char* const token = p + __builtin_ctzll(starts);
+            const unsigned char* const e = p + __builtin_ctzll(ends);
+            starts &= starts - 1;
+            ends &= ends - 1;
+            if (!loop::convert_common(token, e, out[n])) return {block_stop::declined, token, e};
+            if (++n == out.size()) return {block_stop::full, e, nullptr};
+        }
+        if (stop != nullptr) return {block_stop::other_token, stop, nullptr};
+        if (starts == 1) return {block_stop::long_token, p, nullptr};
+        // Whitespace to the end of the block, or a token that goes on into
+        // the next.
+        p += starts == 0 ? 64 : __builtin_ctzll(starts);
+    }
+}
+
+// The blocks, and what stops them: the end of a long token found window
+// after window, the tokens the common converter declines converted the
+// general way, the last bytes by the scalar loop from the same place.
+// Inlined into each loop's function, so that it is compiled for that
+// loop's instructions.
+template <typename loop>
 [[gnu::always_inline]] inline plain_run vector_run(const unsigned char* p, const unsigned char* const end, bool final,
                                                    std::span<double> out) {
-    constexpr std::ptrdiff_t reach = window::width + static_cast<std::ptrdiff_t>(plain_numeral_padding);
     std::size_t n = 0;
-    while (n < out.size()) {
-        if (end - p < reach) return scalar_run(p, end, final, out, n);
-        const window_masks m = window::classify(p);
-        const std::uint32_t not_space = ~m.space & (window::width == 32 ? ~std::uint32_t{0} : 0xFFFF);
-        if (not_space == 0) {
-            p += window::width;
-            continue;
-        }
-        const int at = std::countr_zero(not_space);
-        const unsigned char* const token = p + at;
-        // A token that starts with a byte >= 0x80 ends where it starts, and
-        // leaves below like one that ends at such a byte.
-        const unsigned char* e;
-        if (const std::uint32_t ends = (m.space | m.high) >> at; ends != 0) {
-            e = token + std::countr_zero(ends);
-        } else {
-            // The token runs on past this window.
-            const unsigned char* q = p + window::width;
-            for (;;) {
-                if (end - q < reach) return scalar_run(token, end, final, out, n);
-                const window_masks next = window::classify(q);
-                if (const std::uint32_t ends_here = next.space | next.high; ends_here != 0) {
+    if (out.empty()) return {p, 0};
+    for (;;) {
+        const block_stop s = convert_blocks<loop>(p, end, out, n);
+        const unsigned char* e = s.end;
+        switch (s.why) {
+        case block_stop::near_end: return scalar_run(s.at, end, final, out, n);
+        case block_stop::full:
+        case block_stop::other_token: return {s.at, n};
+        case block_stop::declined: break;
+        case block_stop::long_token:
+            for (const unsigned char* q = s.at + 64;; q += 64) {
+                if (end - q < block_reach) return scalar_run(s.at, end, final, out, n);
+                const block_masks next = loop::classify(q);
+                if (const std::uint64_t ends_here = next.space | next.high; ends_here != 0) {
                     e = q + std::countr_zero(ends_here);
                     break;
                 }
-                q += window::width;
             }
+            if (*e >= 0x80) return {s.at, n};
+            break;
         }
-        double v;
-        if (*e >= 0x80 || !convert_token(token, e, v)) return {token, n};
-        out[n++] = v;
+        if (!convert_stopped_token(s.at, e, out[n])) return {s.at, n};
+        if (++n == out.size()) return {e, n};
         p = e;
     }
-    return {p, n};
 }
 
 plain_run sse2_run(const unsigned char* p, const unsigned char* end, bool final, std::span<double> out) {
-    return vector_run<sse2_window>(p, end, final, out);
+    return vector_run<sse2_loop>(p, end, final, out);
 }
 
 [[gnu::target("avx2")]] plain_run avx2_run(const unsigned char* p, const unsigned char* end, bool final,
                                            std::span<double> out) {
-    return vector_run<avx2_window>(p, end, final, out);
+    return vector_run<avx2_loop>(p, end, final, out);
 }
 
 #endif
