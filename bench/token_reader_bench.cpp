@@ -133,6 +133,26 @@ void BM_plain_numeral_only(benchmark::State& state) {
 }
 BENCHMARK(BM_plain_numeral_only)->Unit(benchmark::kMillisecond);
 
+// Each loop's conversion (0 scalar, 1 SSE2, 2 AVX2) on the same tokens.
+void BM_numeral_only(benchmark::State& state) {
+    const auto loop = static_cast<stddev::tokens::scan_loop>(state.range(0));
+    if (!stddev::tokens::can_run(loop)) {
+        state.SkipWithError("this processor cannot run the loop");
+        return;
+    }
+    const auto& tokens = sample_tokens();
+    const std::size_t skip = stddev::tokens::numeral_reach_before / 16 + 1;  // tokens before the first: 16 bytes or more each
+    for (auto _ : state) {
+        double sum = 0, v;
+        for (std::size_t i = skip; i < tokens.size(); ++i) {
+            if (stddev::tokens::convert_numeral(loop, tokens[i].first, tokens[i].second, v)) sum += v;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    count_bytes(state, sample());
+}
+BENCHMARK(BM_numeral_only)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
 void BM_fast_float_only(benchmark::State& state) {
     const auto& tokens = sample_tokens();
     for (auto _ : state) {

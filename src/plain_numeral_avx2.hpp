@@ -22,50 +22,48 @@
 
 namespace stddev::tokens {
 
-// How many bytes from a token's first byte convert_plain_numeral_avx2 may
-// read (more than the padding after the token that the other converter
-// reads, for tokens this short).
+// How many bytes before a token's end convert_common_numeral_avx2 reads.
 inline constexpr std::size_t plain_numeral_avx2_reach = 33;
 
 namespace detail {
 
-// The value of the digits of a numeral of the shape above, without its
-// sign, that starts at p and is `length` bytes long (1 to 20), with the
-// number of its fraction digits; false when it is not of the shape.
-[[gnu::target("avx2"), gnu::always_inline]] inline bool gather_digits_avx2(const char* p, std::uint32_t length,
-                                                                           std::uint64_t& w, int& fraction) {
-    const __m256i text = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i values = _mm256_sub_epi8(text, _mm256_set1_epi8('0'));
+// The 32 bytes that end at p: the lowest byte is p[-32].
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline __m256i load_before(const char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 32));
+}
+
+// The digits of a numeral of the shape above, without its sign, `length`
+// bytes (1 to 20) that end at `last`, as a number, with the number of its
+// fraction digits; false when it is not of the shape.
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool gather_digits_avx2(const char* last,
+                                                                                   std::uint32_t length,
+                                                                                   std::uint64_t& w, int& fraction) {
+    // The token is the top `length` bytes of `text`; `shifted` is the same
+    // one byte further on, its bytes one place higher.
+    const __m256i zero_char = _mm256_set1_epi8('0');
+    const __m256i text = load_before(last);
+    const __m256i values = _mm256_sub_epi8(text, zero_char);
+    const __m256i shifted = _mm256_sub_epi8(load_before(last - 1), zero_char);
     const auto digit_bits = static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(values, _mm256_set1_epi8(9)), values)));
     const auto point_bits =
         static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(text, _mm256_set1_epi8('.'))));
-    const std::uint32_t token = (std::uint32_t{1} << length) - 1;
+    const std::uint32_t token = ~std::uint32_t{0} << (32 - length);
     const std::uint32_t point = point_bits & token;
     const std::uint32_t digits = length - (point != 0 ? 1 : 0);
     // Only digits and one point at most, one to 19 digits.
     if (((token & ~(digit_bits | point)) | (point & (point - 1))) != 0 || digits - 1 >= 19) return false;
-    const auto at = static_cast<std::uint32_t>(std::countr_zero(point | (std::uint32_t{1} << length)));
-    fraction = static_cast<int>(digits - at);
+    // The point's byte, or 0 when there is none: never a digit's then.
+    const int at = 31 - std::countl_zero(point | 1);
+    fraction = point != 0 ? 31 - at : 0;
 
-    // Byte j of the result is digit j - 32 + digits, the digits right-
-    // aligned: the index of its byte in the text is one more from the
-    // point on, and an index below zero leaves the byte zero. The shuffle
-    // stays within each half of the register, so each half of the text is
-    // placed in both halves and the two shuffles are merged.
+    // The digits right-aligned, the point left out: the bytes after it as
+    // they lie, those up to it from one byte before, none below the first.
     const __m256i j = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                                        22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-    __m256i index = _mm256_add_epi8(j, _mm256_set1_epi8(static_cast<char>(digits - 32)));
-    index = _mm256_sub_epi8(index, _mm256_cmpgt_epi8(index, _mm256_set1_epi8(static_cast<char>(at - 1))));
-    const __m256i zero_char = _mm256_set1_epi8('0');
-    const __m256i low = _mm256_sub_epi8(
-        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), zero_char);
-    const __m256i high = _mm256_sub_epi8(
-        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))), zero_char);
-    const __m256i from_low =
-        _mm256_shuffle_epi8(low, _mm256_or_si256(index, _mm256_cmpgt_epi8(index, _mm256_set1_epi8(15))));
-    const __m256i from_high = _mm256_shuffle_epi8(high, _mm256_sub_epi8(index, _mm256_set1_epi8(16)));
-    const __m256i aligned = _mm256_or_si256(from_low, from_high);
+    const __m256i after_point = _mm256_cmpgt_epi8(j, _mm256_set1_epi8(static_cast<char>(at)));
+    const __m256i in_numeral = _mm256_cmpgt_epi8(j, _mm256_set1_epi8(static_cast<char>(31 - digits)));
+    const __m256i aligned = _mm256_and_si256(_mm256_blendv_epi8(shifted, values, after_point), in_numeral);
 
     // Pairs of digits, groups of four, groups of eight: bytes 8 to 15, 16
     // to 23 and 24 to 31 give the three numbers that make up w.
@@ -79,26 +77,55 @@ namespace detail {
     return true;
 }
 
-}  // namespace detail
-
-// The same as convert_common_numeral for the shape above, with
-// plain_numeral_avx2_reach bytes from `first` readable as well as the
-// padding after `last`. No call: the part for the fast loop.
-[[gnu::target("avx2"), gnu::always_inline]] inline bool convert_common_numeral_avx2(const char* first,
-                                                                                    const char* last, double& v) {
-    using namespace detail;
-    const char c = *first;
-    const bool negative = c == '-';
-    const char* const p = first + (negative || c == '+' ? 1 : 0);
-    const auto length = static_cast<std::uint32_t>(last - p);
-    std::uint64_t w;
-    int fraction;
-    return first < last && length - 1 < 20 && gather_digits_avx2(p, length, w, fraction) && w != 0 &&
-           nearest_by_product(w, -fraction, static_cast<std::uint64_t>(negative) << 63, v);
+// The nearest double to w * 10^q (-19 <= q <= 0), sign bit `sign`, from
+// the first partial product alone; false where that leaves it in doubt, a
+// case for nearest_double. Zero without a branch: its product is zero.
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool nearest_by_first_product(std::uint64_t w, int q,
+                                                                                         std::uint64_t sign,
+                                                                                         double& v) {
+    // As in nearest_by_product, whose reasoning this follows.
+    const pow5_entry& t = pow5_table[q - pow5_min];
+    const int l = std::countl_zero(w | 1);
+    const uint128 first = uint128{w << l} * t.hi;
+    const auto hi = static_cast<std::uint64_t>(first >> 64);
+    const auto top = static_cast<int>(hi >> 63);
+    const int half_at = 9 + top;
+    const std::uint64_t half = std::uint64_t{1} << half_at;
+    const std::uint64_t below = hi & ((half << 1) - 1);
+    if (below + 2 - half <= 2) return false;
+    // Rounded to 53 bits; a carry to 2^53 moves into the exponent when the
+    // significand is added to it, its leading bit included.
+    const std::uint64_t m = ((hi >> half_at) + 1) >> 1;
+    const int e = 63 + top + floor_log2_pow5(q) + q - l;
+    const std::uint64_t bits = (static_cast<std::uint64_t>(e + 1022) << 52) + m;
+    v = std::bit_cast<double>((w != 0 ? bits : 0) | sign);
+    return true;
 }
 
-// The same as convert_plain_numeral, with the same bytes readable.
-[[gnu::target("avx2")]] inline bool convert_plain_numeral_avx2(const char* first, const char* last, double& v) {
+}  // namespace detail
+
+// The same as convert_common_numeral for the shape above, reading only the
+// plain_numeral_avx2_reach bytes before `last`. No call: the part for the
+// fast loop.
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool convert_common_numeral_avx2(const char* first,
+                                                                                            const char* last,
+                                                                                            double& v) {
+    using namespace detail;
+    const auto size = static_cast<std::size_t>(last - first);
+    if (size - 1 >= 21) return false;
+    const char c = *first;
+    const bool negative = c == '-';
+    const auto length = static_cast<std::uint32_t>(size) - (negative || c == '+' ? 1 : 0);
+    std::uint64_t w;
+    int fraction;
+    return length - 1 < 20 && gather_digits_avx2(last, length, w, fraction) &&
+           nearest_by_first_product(w, -fraction, static_cast<std::uint64_t>(negative) << 63, v);
+}
+
+// The same as convert_plain_numeral, with the bytes before `last` readable
+// as well as the padding after it.
+[[gnu::target("avx2,bmi,bmi2")]] inline bool convert_plain_numeral_avx2(const char* first, const char* last,
+                                                                       double& v) {
     return convert_common_numeral_avx2(first, last, v) || convert_plain_numeral(first, last, v);
 }
 

@@ -111,6 +111,7 @@ struct sse2_loop {
         }
         return m;
     }
+    static constexpr std::ptrdiff_t reach_before = 0;  // how far before a token's end the converter reads
     static bool convert_common(const unsigned char* first, const unsigned char* last, double& v) {
         return convert_common_numeral(reinterpret_cast<const char*>(first), reinterpret_cast<const char*>(last), v);
     }
@@ -119,7 +120,7 @@ struct sse2_loop {
 // Two windows of 32 bytes, and the converter that gathers all digits in one
 // register.
 struct avx2_loop {
-    [[gnu::target("avx2")]] static block_masks classify(const unsigned char* p) {
+    [[gnu::target("avx2,bmi,bmi2")]] static block_masks classify(const unsigned char* p) {
         block_masks m{0, 0};
         for (int i = 0; i < 2; ++i) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
@@ -132,7 +133,8 @@ struct avx2_loop {
         }
         return m;
     }
-    [[gnu::target("avx2")]] static bool convert_common(const unsigned char* first, const unsigned char* last,
+    static constexpr std::ptrdiff_t reach_before = plain_numeral_avx2_reach;
+    [[gnu::target("avx2,bmi,bmi2")]] static bool convert_common(const unsigned char* first, const unsigned char* last,
                                                        double& v) {
         return convert_common_numeral_avx2(reinterpret_cast<const char*>(first), reinterpret_cast<const char*>(last),
                                            v);
@@ -165,8 +167,9 @@ struct block_stop {
 // stops at a token that converter declines, one of 64 bytes or more, and
 // where a block and the converter's reach no longer fit before the end.
 template <typename loop>
-[[gnu::always_inline]] inline block_stop convert_blocks(const unsigned char* p, const unsigned char* const end,
-                                                       std::span<double> out, std::size_t& n) {
+[[gnu::always_inline]] inline block_stop convert_blocks(const unsigned char* const begin, const unsigned char* p,
+                                                       const unsigned char* const end, std::span<double> out,
+                                                       std::size_t& n) {
     for (;;) {
         if (end - p < block_reach) return {block_stop::near_end, p, nullptr};
         const block_masks m = loop::classify(p);
@@ -187,6 +190,9 @@ template <typename loop>
             const unsigned char* const e = p + __builtin_ctzll(ends);
             starts &= starts - 1;
             ends &= ends - 1;
+            if constexpr (loop::reach_before > 0) {
+                if (e - begin < loop::reach_before) return {block_stop::declined, token, e};
+            }
             if (!loop::convert_common(token, e, out[n])) return {block_stop::declined, token, e};
             if (++n == out.size()) return {block_stop::full, e, nullptr};
         }
@@ -206,10 +212,11 @@ template <typename loop>
 template <typename loop>
 [[gnu::always_inline]] inline plain_run vector_run(const unsigned char* p, const unsigned char* const end, bool final,
                                                    std::span<double> out) {
+    const unsigned char* const begin = p;
     std::size_t n = 0;
     if (out.empty()) return {p, 0};
     for (;;) {
-        const block_stop s = convert_blocks<loop>(p, end, out, n);
+        const block_stop s = convert_blocks<loop>(begin, p, end, out, n);
         const unsigned char* e = s.end;
         switch (s.why) {
         case block_stop::near_end: return scalar_run(s.at, end, final, out, n);
@@ -238,7 +245,11 @@ plain_run sse2_run(const unsigned char* p, const unsigned char* end, bool final,
     return vector_run<sse2_loop>(p, end, final, out);
 }
 
-[[gnu::target("avx2")]] plain_run avx2_run(const unsigned char* p, const unsigned char* end, bool final,
+[[gnu::target("avx2,bmi,bmi2")]] bool avx2_numeral(const unsigned char* first, const unsigned char* last, double& v) {
+    return avx2_loop::convert_common(first, last, v) || convert_stopped_token(first, last, v);
+}
+
+[[gnu::target("avx2,bmi,bmi2")]] plain_run avx2_run(const unsigned char* p, const unsigned char* end, bool final,
                                            std::span<double> out) {
     return vector_run<avx2_loop>(p, end, final, out);
 }
@@ -255,7 +266,7 @@ bool can_run(scan_loop loop) {
     case scan_loop::avx2:
         // Also false where the system does not save the AVX registers.
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2");
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 #endif
     default: return false;
     }
@@ -277,6 +288,18 @@ plain_run convert_plain_run(scan_loop loop, const unsigned char* p, const unsign
 #endif
     default: return scalar_run(p, end, final, out);
     }
+}
+
+bool convert_numeral(scan_loop loop, const char* first, const char* last, double& v) {
+    static_assert(numeral_reach_before >= plain_numeral_avx2_reach && plain_numeral_padding <= 8);
+    const auto f = reinterpret_cast<const unsigned char*>(first);
+    const auto l = reinterpret_cast<const unsigned char*>(last);
+#if STDDEV_SCAN_X86
+    if (loop == scan_loop::avx2) return avx2_numeral(f, l, v);
+#else
+    (void)loop;
+#endif
+    return convert_token(f, l, v);
 }
 
 plain_run convert_plain_run(const unsigned char* p, const unsigned char* end, bool final, std::span<double> out) {

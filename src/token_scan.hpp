@@ -37,4 +37,13 @@ plain_run convert_plain_run(const unsigned char* p, const unsigned char* end, bo
 plain_run convert_plain_run(scan_loop loop, const unsigned char* p, const unsigned char* end, bool final,
                             std::span<double> out);
 
+// How many bytes before a token's end convert_numeral may read.
+inline constexpr std::size_t numeral_reach_before = 33;
+
+// The value of the token [first, last) as `loop` converts it in its run,
+// which the processor must be able to run: false when it is no number, or
+// not one the run takes. The 8 bytes after the token and the
+// numeral_reach_before bytes before its end must be readable.
+bool convert_numeral(scan_loop loop, const char* first, const char* last, double& v);
+
 }  // namespace stddev::tokens
