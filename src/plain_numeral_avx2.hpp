@@ -53,8 +53,8 @@ namespace detail {
     const std::uint32_t digits = length - (point != 0 ? 1 : 0);
     // Only digits and one point at most, one to 19 digits.
     if (((token & ~(digit_bits | point)) | (point & (point - 1))) != 0 || digits - 1 >= 19) return false;
-    // The point's byte, or 0 when there is none: never a digit's then.
-    const int at = 31 - std::countl_zero(point | 1);
+    // The point's byte, or 0 when there is none (32 & 31): never a digit's.
+    const auto at = static_cast<int>(_tzcnt_u32(point) & 31);
     fraction = point != 0 ? 31 - at : 0;
 
     // The digits right-aligned, the point left out: the bytes after it as
