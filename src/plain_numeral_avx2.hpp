@@ -32,33 +32,18 @@ namespace detail {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 32));
 }
 
-// The digits of a numeral of the shape above, without its sign, `length`
-// bytes (1 to 20) that end at `last`, as a number, with the number of its
-// fraction digits; false when it is not of the shape.
-[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool gather_digits_avx2(const char* last,
-                                                                                   std::uint32_t length,
-                                                                                   std::uint64_t& w, int& fraction) {
-    // The token is the top `length` bytes of `text`; `shifted` is the same
-    // one byte further on, its bytes one place higher.
-    const __m256i zero_char = _mm256_set1_epi8('0');
-    const __m256i text = load_before(last);
-    const __m256i values = _mm256_sub_epi8(text, zero_char);
-    const __m256i shifted = _mm256_sub_epi8(load_before(last - 1), zero_char);
-    const auto digit_bits = static_cast<std::uint32_t>(
-        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(values, _mm256_set1_epi8(9)), values)));
-    const auto point_bits =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(text, _mm256_set1_epi8('.'))));
-    const std::uint32_t token = ~std::uint32_t{0} << (32 - length);
-    const std::uint32_t point = point_bits & token;
-    const std::uint32_t digits = length - (point != 0 ? 1 : 0);
-    // Only digits and one point at most, one to 19 digits.
-    if (((token & ~(digit_bits | point)) | (point & (point - 1))) != 0 || digits - 1 >= 19) return false;
-    // The point's byte, or 0 when there is none (32 & 31): never a digit's.
-    const auto at = static_cast<int>(_tzcnt_u32(point) & 31);
-    fraction = point != 0 ? 31 - at : 0;
-
+// The number of the `digits` digits (1 to 19) that end at `last`, one
+// point among them or none: the point's byte counted from 32 bytes before
+// `last` in `at` (never below the first digit), or 0 when there is none.
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline std::uint64_t digits_value_avx2(const char* last,
+                                                                                           std::uint32_t digits,
+                                                                                           std::uint32_t at) {
     // The digits right-aligned, the point left out: the bytes after it as
-    // they lie, those up to it from one byte before, none below the first.
+    // they lie, those up to it from the 32 bytes one byte further on, none
+    // below the first digit.
+    const __m256i zero_char = _mm256_set1_epi8('0');
+    const __m256i values = _mm256_sub_epi8(load_before(last), zero_char);
+    const __m256i shifted = _mm256_sub_epi8(load_before(last - 1), zero_char);
     const __m256i j = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
                                        22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
     const __m256i after_point = _mm256_cmpgt_epi8(j, _mm256_set1_epi8(static_cast<char>(at)));
@@ -66,15 +51,14 @@ namespace detail {
     const __m256i aligned = _mm256_and_si256(_mm256_blendv_epi8(shifted, values, after_point), in_numeral);
 
     // Pairs of digits, groups of four, groups of eight: bytes 8 to 15, 16
-    // to 23 and 24 to 31 give the three numbers that make up w.
+    // to 23 and 24 to 31 give the three numbers that make up the value.
     const __m256i pairs = _mm256_maddubs_epi16(aligned, _mm256_set1_epi16(0x010A));
     const __m256i fours = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00010064));
     const __m256i packed = _mm256_packus_epi32(fours, fours);
     const __m256i eights = _mm256_madd_epi16(packed, _mm256_set1_epi32(0x00012710));
     const auto top = static_cast<std::uint64_t>(_mm_extract_epi32(_mm256_castsi256_si128(eights), 1));
     const auto rest = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_extracti128_si256(eights, 1)));
-    w = top * 10'000'000'000'000'000 + (rest & 0xFFFF'FFFF) * 100'000'000 + (rest >> 32);
-    return true;
+    return top * 10'000'000'000'000'000 + (rest & 0xFFFF'FFFF) * 100'000'000 + (rest >> 32);
 }
 
 // The nearest double to w * 10^q (-19 <= q <= 0), sign bit `sign`, from
@@ -104,9 +88,19 @@ namespace detail {
 
 }  // namespace detail
 
+// The value of a numeral of the shape above whose bytes are already
+// checked: `digits` digits (1 to 19) that end at `last`, the point's byte
+// `at` and `fraction` as digits_value_avx2 and nearest_by_first_product
+// take them. False when the value is in doubt. No call: for the fast loop.
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool convert_checked_numeral_avx2(
+    const char* last, std::uint32_t digits, std::uint32_t at, std::uint32_t fraction, bool negative, double& v) {
+    using namespace detail;
+    return nearest_by_first_product(digits_value_avx2(last, digits, at), -static_cast<int>(fraction),
+                                    static_cast<std::uint64_t>(negative) << 63, v);
+}
+
 // The same as convert_common_numeral for the shape above, reading only the
-// plain_numeral_avx2_reach bytes before `last`. No call: the part for the
-// fast loop.
+// plain_numeral_avx2_reach bytes before `last`.
 [[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool convert_common_numeral_avx2(const char* first,
                                                                                             const char* last,
                                                                                             double& v) {
@@ -116,10 +110,22 @@ namespace detail {
     const char c = *first;
     const bool negative = c == '-';
     const auto length = static_cast<std::uint32_t>(size) - (negative || c == '+' ? 1 : 0);
-    std::uint64_t w;
-    int fraction;
-    return length - 1 < 20 && gather_digits_avx2(last, length, w, fraction) &&
-           nearest_by_first_product(w, -fraction, static_cast<std::uint64_t>(negative) << 63, v);
+    if (length - 1 >= 20) return false;
+    // The token is the top `length` bytes of the 32 that end at `last`.
+    const __m256i text = load_before(last);
+    const __m256i values = _mm256_sub_epi8(text, _mm256_set1_epi8('0'));
+    const auto digit_bits = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(values, _mm256_set1_epi8(9)), values)));
+    const auto point_bits =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(text, _mm256_set1_epi8('.'))));
+    const std::uint32_t token = ~std::uint32_t{0} << (32 - length);
+    const std::uint32_t point = point_bits & token;
+    const std::uint32_t digits = length - (point != 0 ? 1 : 0);
+    // Only digits and one point at most, one to 19 digits.
+    if (((token & ~(digit_bits | point)) | (point & (point - 1))) != 0 || digits - 1 >= 19) return false;
+    // The point's byte, or 0 when there is none (32 & 31).
+    const std::uint32_t at = _tzcnt_u32(point) & 31;
+    return convert_checked_numeral_avx2(last, digits, at, point != 0 ? 31 - at : 0, negative, v);
 }
 
 // The same as convert_plain_numeral, with the bytes before `last` readable

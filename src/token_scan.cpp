@@ -86,6 +86,8 @@ plain_run scalar_run(const unsigned char* p, const unsigned char* const end, boo
 struct block_masks {
     std::uint64_t space;  // ASCII whitespace
     std::uint64_t high;   // >= 0x80
+    std::uint64_t digit;  // ASCII digits (the AVX2 loop only)
+    std::uint64_t point;  // '.' (the AVX2 loop only)
 };
 
 // Each whitespace range is tested with one signed comparison, after an
@@ -95,11 +97,14 @@ constexpr char shift_tab = static_cast<char>(0x80 - 0x09);
 constexpr char shift_separators = static_cast<char>(0x80 - 0x1C);
 constexpr char range_limit = -128 + 5;
 
+// The bits of the bytes below bit n (n < 64).
+inline std::uint64_t below(int n) { return (std::uint64_t{1} << n) - 1; }
+
 // Four windows of 16 bytes, and the converter that gathers digits eight at
 // a time.
 struct sse2_loop {
     static block_masks classify(const unsigned char* p) {
-        block_masks m{0, 0};
+        block_masks m{0, 0, 0, 0};
         for (int i = 0; i < 4; ++i) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
             const __m128i limit = _mm_set1_epi8(range_limit);
@@ -112,32 +117,51 @@ struct sse2_loop {
         return m;
     }
     static constexpr std::ptrdiff_t reach_before = 0;  // how far before a token's end the converter reads
-    static bool convert_common(const unsigned char* first, const unsigned char* last, double& v) {
-        return convert_common_numeral(reinterpret_cast<const char*>(first), reinterpret_cast<const char*>(last), v);
+    static bool convert_common(const block_masks&, const unsigned char* p, int t, int e, double& v) {
+        return convert_common_numeral(reinterpret_cast<const char*>(p + t), reinterpret_cast<const char*>(p + e), v);
     }
 };
 
 // Two windows of 32 bytes, and the converter that gathers all digits in one
-// register.
+// register, the bytes of the block checked as they are classified.
 struct avx2_loop {
     [[gnu::target("avx2,bmi,bmi2")]] static block_masks classify(const unsigned char* p) {
-        block_masks m{0, 0};
+        block_masks m{0, 0, 0, 0};
         for (int i = 0; i < 2; ++i) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
             const __m256i limit = _mm256_set1_epi8(range_limit);
             const __m256i a = _mm256_add_epi8(v, _mm256_set1_epi8(shift_tab));
             const __m256i b = _mm256_add_epi8(v, _mm256_set1_epi8(shift_separators));
             const __m256i space = _mm256_or_si256(_mm256_cmpgt_epi8(limit, a), _mm256_cmpgt_epi8(limit, b));
-            m.space |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(space))} << (32 * i);
-            m.high |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(v))} << (32 * i);
+            const __m256i values = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
+            const __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(values, _mm256_set1_epi8(9)), values);
+            const __m256i point = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('.'));
+            const int shift = 32 * i;
+            m.space |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(space))} << shift;
+            m.high |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(v))} << shift;
+            m.digit |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(digit))} << shift;
+            m.point |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(point))} << shift;
         }
         return m;
     }
     static constexpr std::ptrdiff_t reach_before = plain_numeral_avx2_reach;
-    [[gnu::target("avx2,bmi,bmi2")]] static bool convert_common(const unsigned char* first, const unsigned char* last,
-                                                       double& v) {
-        return convert_common_numeral_avx2(reinterpret_cast<const char*>(first), reinterpret_cast<const char*>(last),
-                                           v);
+    // The token from byte t to byte e of the block at p, its bytes checked
+    // from the block's masks.
+    [[gnu::target("avx2,bmi,bmi2")]] static bool convert_common(const block_masks& m, const unsigned char* p, int t,
+                                                                int e, double& v) {
+        const unsigned char c = p[t];
+        const bool negative = c == '-';
+        const int sign = negative || c == '+' ? 1 : 0;
+        const std::uint64_t token = below(e) & ~below(t + sign);
+        const std::uint64_t point = token & m.point;
+        if (((token & ~(m.digit | point)) | (point & (point - 1))) != 0) return false;
+        const auto digits = static_cast<std::uint32_t>(e - t - sign - (point != 0 ? 1 : 0));
+        if (digits - 1 >= 19) return false;
+        // The point's byte counted from 32 bytes before the end, or 0.
+        const auto from_end = static_cast<std::uint32_t>(e - static_cast<int>(_tzcnt_u64(point)));
+        const std::uint32_t at = point != 0 ? 32 - from_end : 0;
+        return convert_checked_numeral_avx2(reinterpret_cast<const char*>(p + e), digits, at,
+                                            point != 0 ? from_end - 1 : 0, negative, v);
     }
 };
 
@@ -145,9 +169,6 @@ struct avx2_loop {
 // the converters read past it.
 constexpr std::ptrdiff_t block_reach = 64 + 40;
 static_assert(plain_numeral_padding <= 40 && plain_numeral_avx2_reach <= 40);
-
-// The bits of the bytes below bit n (n < 64).
-inline std::uint64_t below(int n) { return (std::uint64_t{1} << n) - 1; }
 
 // Why the blocks stopped, and where.
 struct block_stop {
@@ -186,15 +207,15 @@ template <typename loop>
         }
         while (ends != 0) {
             // Each end has a start before it.
-            const unsigned char* const token = p + __builtin_ctzll(starts);
-            const unsigned char* const e = p + __builtin_ctzll(ends);
+            const int t = __builtin_ctzll(starts);
+            const int e = __builtin_ctzll(ends);
             starts &= starts - 1;
             ends &= ends - 1;
             if constexpr (loop::reach_before > 0) {
-                if (e - begin < loop::reach_before) return {block_stop::declined, token, e};
+                if (p + e - begin < loop::reach_before) return {block_stop::declined, p + t, p + e};
             }
-            if (!loop::convert_common(token, e, out[n])) return {block_stop::declined, token, e};
-            if (++n == out.size()) return {block_stop::full, e, nullptr};
+            if (!loop::convert_common(m, p, t, e, out[n])) return {block_stop::declined, p + t, p + e};
+            if (++n == out.size()) return {block_stop::full, p + e, nullptr};
         }
         if (stop != nullptr) return {block_stop::other_token, stop, nullptr};
         if (starts == 1) return {block_stop::long_token, p, nullptr};
@@ -246,7 +267,9 @@ plain_run sse2_run(const unsigned char* p, const unsigned char* end, bool final,
 }
 
 [[gnu::target("avx2,bmi,bmi2")]] bool avx2_numeral(const unsigned char* first, const unsigned char* last, double& v) {
-    return avx2_loop::convert_common(first, last, v) || convert_stopped_token(first, last, v);
+    const auto f = reinterpret_cast<const char*>(first);
+    const auto l = reinterpret_cast<const char*>(last);
+    return convert_common_numeral_avx2(f, l, v) || convert_stopped_token(first, last, v);
 }
 
 [[gnu::target("avx2,bmi,bmi2")]] plain_run avx2_run(const unsigned char* p, const unsigned char* end, bool final,
