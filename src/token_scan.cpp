@@ -196,6 +196,23 @@ template <typename loop>
         const block_masks m = loop::classify(p);
         std::uint64_t starts = ~m.space & ((m.space << 1) | 1);
         std::uint64_t ends = m.space & (~m.space << 1);
+        if (m.high == 0 && (ends & (ends - 1)) != 0) {
+            // The usual case, two whole tokens: the block goes on after
+            // the second, so that no branch depends on how many it holds.
+            const int t0 = __builtin_ctzll(starts);
+            const int e0 = __builtin_ctzll(ends);
+            const int t1 = __builtin_ctzll(starts & (starts - 1));
+            const int e1 = __builtin_ctzll(ends & (ends - 1));
+            if constexpr (loop::reach_before > 0) {
+                if (p + e0 - begin < loop::reach_before) return {block_stop::declined, p + t0, p + e0};
+            }
+            if (!loop::convert_common(m, p, t0, e0, out[n])) return {block_stop::declined, p + t0, p + e0};
+            if (++n == out.size()) return {block_stop::full, p + e0, nullptr};
+            if (!loop::convert_common(m, p, t1, e1, out[n])) return {block_stop::declined, p + t1, p + e1};
+            if (++n == out.size()) return {block_stop::full, p + e1, nullptr};
+            p += e1;
+            continue;
+        }
         const unsigned char* stop = nullptr;
         if (m.high != 0) {
             // Only the tokens before the one that holds the first such byte.
