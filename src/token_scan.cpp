@@ -105,14 +105,21 @@ inline std::uint64_t below(int n) { return (std::uint64_t{1} << n) - 1; }
 struct sse2_loop {
     static block_masks classify(const unsigned char* p) {
         block_masks m{0, 0, 0, 0};
+        __m128i v[4];
+        __m128i any_high = _mm_setzero_si128();
         for (int i = 0; i < 4; ++i) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
             const __m128i limit = _mm_set1_epi8(range_limit);
-            const __m128i a = _mm_add_epi8(v, _mm_set1_epi8(shift_tab));
-            const __m128i b = _mm_add_epi8(v, _mm_set1_epi8(shift_separators));
+            const __m128i a = _mm_add_epi8(v[i], _mm_set1_epi8(shift_tab));
+            const __m128i b = _mm_add_epi8(v[i], _mm_set1_epi8(shift_separators));
             const __m128i space = _mm_or_si128(_mm_cmpgt_epi8(limit, a), _mm_cmpgt_epi8(limit, b));
             m.space |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(space))} << (16 * i);
-            m.high |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v))} << (16 * i);
+            any_high = _mm_or_si128(any_high, v[i]);
+        }
+        // Which bytes are >= 0x80 only where there are any.
+        if (_mm_movemask_epi8(any_high) != 0) {
+            for (int i = 0; i < 4; ++i)
+                m.high |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(v[i]))} << (16 * i);
         }
         return m;
     }
@@ -127,20 +134,25 @@ struct sse2_loop {
 struct avx2_loop {
     [[gnu::target("avx2,bmi,bmi2")]] static block_masks classify(const unsigned char* p) {
         block_masks m{0, 0, 0, 0};
+        __m256i v[2];
         for (int i = 0; i < 2; ++i) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
+            v[i] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
             const __m256i limit = _mm256_set1_epi8(range_limit);
-            const __m256i a = _mm256_add_epi8(v, _mm256_set1_epi8(shift_tab));
-            const __m256i b = _mm256_add_epi8(v, _mm256_set1_epi8(shift_separators));
+            const __m256i a = _mm256_add_epi8(v[i], _mm256_set1_epi8(shift_tab));
+            const __m256i b = _mm256_add_epi8(v[i], _mm256_set1_epi8(shift_separators));
             const __m256i space = _mm256_or_si256(_mm256_cmpgt_epi8(limit, a), _mm256_cmpgt_epi8(limit, b));
-            const __m256i values = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
+            const __m256i values = _mm256_sub_epi8(v[i], _mm256_set1_epi8('0'));
             const __m256i digit = _mm256_cmpeq_epi8(_mm256_min_epu8(values, _mm256_set1_epi8(9)), values);
-            const __m256i point = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('.'));
+            const __m256i point = _mm256_cmpeq_epi8(v[i], _mm256_set1_epi8('.'));
             const int shift = 32 * i;
             m.space |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(space))} << shift;
-            m.high |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(v))} << shift;
             m.digit |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(digit))} << shift;
             m.point |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(point))} << shift;
+        }
+        // Which bytes are >= 0x80 only where there are any.
+        if (_mm256_movemask_epi8(_mm256_or_si256(v[0], v[1])) != 0) {
+            for (int i = 0; i < 2; ++i)
+                m.high |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(v[i]))} << (32 * i);
         }
         return m;
     }
