@@ -3,12 +3,13 @@
 //
 // The first byte picks how the text after it is read: bit 0 whether the
 // text is the whole input (`final`), bits 1-3 how many values each call may
-// give, bits 4-7 the byte that stands after the token where the converter
-// may read past it.
+// give, bits 4-7 the byte that stands before and after the token where the
+// converters may read past it.
 //
 // The text as one token: when the converter takes it, padded or not, it
 // must be a numeral that fast_float takes whole, and the reference
-// (reference.cpp), with the same bits. The text as an input: every scan
+// (reference.cpp), with the same bits; every loop's conversion of it (the
+// AVX2 loop has its own converter) must be the scalar loop's. The text as an input: every scan
 // loop the processor runs must stop where the scalar loop stops and give
 // the same bits, and those are the reference's values of the tokens passed.
 #include "reference.hpp"
@@ -73,6 +74,32 @@ void check_converter(std::string_view token, char after) {
     if (!ref || bits(*ref) != bits(v)) fail("converter differs from the reference", token);
 }
 
+// Each loop's conversion of the token (the AVX2 loop's own converter among
+// them), the byte `around` before and after it: the same as the scalar
+// loop's, and when taken, fast_float's and the reference's.
+void check_loop_conversions(std::string_view token, char around) {
+    using stddev::tokens::scan_loop;
+    std::string text(stddev::tokens::numeral_reach_before + 7, around);
+    const std::size_t at = text.size();
+    text.append(token);
+    text.append(8, around);
+    const char* first = text.data() + at;
+    const char* last = first + token.size();
+    double scalar = 0;
+    const bool took = stddev::tokens::convert_numeral(scan_loop::scalar, first, last, scalar);
+    for (scan_loop loop : {scan_loop::sse2, scan_loop::avx2}) {
+        if (!stddev::tokens::can_run(loop)) continue;
+        double v = 0;
+        if (stddev::tokens::convert_numeral(loop, first, last, v) != took) fail("loops' conversions differ", token);
+        if (took && bits(v) != bits(scalar)) fail("loops' values differ", token);
+    }
+    if (!took) return;
+    double want = 0;
+    if (!fast_float_value(token, want) || bits(want) != bits(scalar)) fail("loops differ from fast_float", token);
+    const std::optional<double> ref = fuzz_ref::parse_number(token);
+    if (!ref || bits(*ref) != bits(scalar)) fail("loops differ from the reference", token);
+}
+
 bool is_ascii_space(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20); }
 
 struct run_record {
@@ -115,7 +142,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
     check_converter(text, after);
-    stddev::tokens::for_each_token(text, [&](std::string_view token) { check_converter(token, after); });
+    check_loop_conversions(text, after);
+    stddev::tokens::for_each_token(text, [&](std::string_view token) {
+        check_converter(token, after);
+        check_loop_conversions(token, after);
+    });
 
     // In memory of its own size: a read past the end is the sanitizers'.
     const auto held = std::make_unique<unsigned char[]>(text.size());

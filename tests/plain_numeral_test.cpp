@@ -1,5 +1,6 @@
 #include "plain_numeral.hpp"
 #include "conversion_suites.hpp"
+#include "token_scan.hpp"
 
 #include <fast_float/fast_float.h>
 #include <gtest/gtest.h>
@@ -47,11 +48,40 @@ std::optional<double> convert(std::string_view token) {
     return v;
 }
 
-// Whatever the converter takes it must give fast_float's bits for.
+// What each scan loop that this processor runs makes of `token` (the
+// AVX2 loop's own converter among them), with digits before and after it
+// that must not be taken for its own: the same as the scalar loop.
+std::optional<double> convert_in_every_loop(std::string_view token) {
+    using stddev::tokens::scan_loop;
+    const std::string before(stddev::tokens::numeral_reach_before + 7, '9');
+    const std::string text = before + std::string(token) + "99999999";
+    const char* first = text.data() + before.size();
+    const char* last = first + token.size();
+    double scalar = 0;
+    const bool took = stddev::tokens::convert_numeral(scan_loop::scalar, first, last, scalar);
+    for (scan_loop loop : {scan_loop::sse2, scan_loop::avx2}) {
+        if (!stddev::tokens::can_run(loop)) continue;
+        double v = 0;
+        EXPECT_EQ(stddev::tokens::convert_numeral(loop, first, last, v), took)
+            << token << " loop " << static_cast<int>(loop);
+        if (took) {
+            EXPECT_EQ(bits(v), bits(scalar)) << token << " loop " << static_cast<int>(loop);
+        }
+    }
+    if (!took) return std::nullopt;
+    return scalar;
+}
+
+// Whatever the converter takes it must give fast_float's bits for, and so
+// must every loop.
 void expect_same_as_oracle(std::string_view token) {
+    const std::optional<double> want = oracle(token);
+    if (const std::optional<double> in_loops = convert_in_every_loop(token)) {
+        ASSERT_TRUE(want.has_value()) << "loops took what is no numeral: " << token;
+        ASSERT_EQ(bits(*in_loops), bits(*want)) << token;
+    }
     const std::optional<double> got = convert(token);
     if (!got) return;
-    const std::optional<double> want = oracle(token);
     ASSERT_TRUE(want.has_value()) << "took what is no numeral: " << token;
     ASSERT_EQ(bits(*got), bits(*want)) << token;
 }
@@ -82,7 +112,10 @@ TEST(PlainNumeral, DeclinesWhatIsNoPlainNumeral) {
         "1234567.x", "1234567.8901x", "1234567.8901234x", "1\xff", "\xd9\xa1",
     };
     // clang-format on
-    for (const char* token : cases) EXPECT_FALSE(convert(token).has_value()) << token;
+    for (const char* token : cases) {
+        EXPECT_FALSE(convert(token).has_value()) << token;
+        EXPECT_FALSE(convert_in_every_loop(token).has_value()) << token;
+    }
 }
 
 // More than 19 digits, results that are subnormal or infinite, and exact
@@ -94,17 +127,24 @@ TEST(PlainNumeral, DeclinesWhatItCannotBeSureOf) {
         "1.7976931348623159e308", "9007199254740993", "9007199254740993e0", "18014398509481986", "1e23",
     };
     // clang-format on
-    for (const char* token : cases) EXPECT_FALSE(convert(token).has_value()) << token;
+    for (const char* token : cases) {
+        EXPECT_FALSE(convert(token).has_value()) << token;
+        expect_same_as_oracle(token);
+    }
     // Longer than the converter takes, the sign counted.
     EXPECT_FALSE(convert("1" + std::string(64, '0')).has_value());
     EXPECT_FALSE(convert("-" + std::string(64, '0')).has_value());
 }
 
 // Every case of the public conversion suites that the converter takes
-// gives the suite's bits.
+// gives the suite's bits, and so does every loop's conversion.
 TEST(PlainNumeral, HardCasesFromConversionSuites) {
     std::size_t taken = 0;
     for_each_suite_case([&](const char* name, const std::string& text, std::uint64_t want) {
+        if (const std::optional<double> in_loops = convert_in_every_loop(text)) {
+            EXPECT_EQ(bits(*in_loops), want) << name << ": " << text;
+            if (bits(*in_loops) != want) return false;
+        }
         const std::optional<double> v = convert(text);
         if (!v) return true;
         ++taken;

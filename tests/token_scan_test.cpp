@@ -1,5 +1,6 @@
 #include "token_scan.hpp"
 
+#include "conversion_suites.hpp"
 #include "number_grammar.hpp"
 #include "token_reader.hpp"
 
@@ -117,6 +118,13 @@ TEST(TokenScan, TokensAtEveryOffsetAndLengthAgree) {
                 const std::string two = text + "-2.5e3" + std::string(trail % 9, ' ');
                 expect_every_loop_the_same(two, true, 8);
                 expect_every_loop_the_same(two, true, 1);
+                // Among other numerals, so that the blocks of the vector
+                // loops meet it at every place.
+                std::string among;
+                for (int i = 0; i < 8; ++i) among += "-0.5\n";
+                among += text;
+                for (int i = 0; i < 28; ++i) among += " 12.5";
+                expect_every_loop_the_same(among, true, 8);
             }
         }
     }
@@ -169,6 +177,18 @@ TEST(TokenScan, RandomTextsAgree) {
         const std::size_t room = rng() % 2 ? 1000 : 1 + rng() % 5;
         expect_every_loop_the_same(text, rng() % 2 != 0, room);
     }
+}
+
+// The numerals of the public conversion suites, one a line, some of them
+// longer than a block: every loop gives the values the scalar loop and
+// parse_number give.
+TEST(TokenScan, ConversionSuitesAgree) {
+    std::string text;
+    for_each_suite_case([&](const char*, const std::string& numeral, std::uint64_t) {
+        text += numeral + "\n";
+        return true;
+    });
+    expect_every_loop_the_same(text, true, 4096);
 }
 
 // Through the reader, with blocks of sizes around the windows and the
