@@ -141,7 +141,8 @@ void BM_numeral_only(benchmark::State& state) {
         return;
     }
     const auto& tokens = sample_tokens();
-    const std::size_t skip = stddev::tokens::numeral_reach_before / 16 + 1;  // tokens before the first: 16 bytes or more each
+    const std::size_t skip =
+        stddev::tokens::numeral_reach_before / 16 + 1;  // tokens before the first: 16 bytes or more each
     for (auto _ : state) {
         double sum = 0, v;
         for (std::size_t i = skip; i < tokens.size(); ++i) {

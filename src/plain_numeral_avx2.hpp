@@ -36,16 +36,16 @@ namespace detail {
 // point among them or none: the point's byte counted from 32 bytes before
 // `last` in `at` (never below the first digit), or 0 when there is none.
 [[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline std::uint64_t digits_value_avx2(const char* last,
-                                                                                           std::uint32_t digits,
-                                                                                           std::uint32_t at) {
+                                                                                            std::uint32_t digits,
+                                                                                            std::uint32_t at) {
     // The digits right-aligned, the point left out: the bytes after it as
     // they lie, those up to it from the 32 bytes one byte further on, none
     // below the first digit.
     const __m256i zero_char = _mm256_set1_epi8('0');
     const __m256i values = _mm256_sub_epi8(load_before(last), zero_char);
     const __m256i shifted = _mm256_sub_epi8(load_before(last - 1), zero_char);
-    const __m256i j = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                       22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    const __m256i j = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+                                       23, 24, 25, 26, 27, 28, 29, 30, 31);
     const __m256i after_point = _mm256_cmpgt_epi8(j, _mm256_set1_epi8(static_cast<char>(at)));
     const __m256i in_numeral = _mm256_cmpgt_epi8(j, _mm256_set1_epi8(static_cast<char>(31 - digits)));
     const __m256i aligned = _mm256_and_si256(_mm256_blendv_epi8(shifted, values, after_point), in_numeral);
@@ -65,8 +65,8 @@ namespace detail {
 // the first partial product alone; false where that leaves it in doubt, a
 // case for nearest_double. Zero without a branch: its product is zero.
 [[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool nearest_by_first_product(std::uint64_t w, int q,
-                                                                                         std::uint64_t sign,
-                                                                                         double& v) {
+                                                                                          std::uint64_t sign,
+                                                                                          double& v) {
     // As in nearest_by_product, whose reasoning this follows.
     const pow5_entry& t = pow5_table[q - pow5_min];
     const int l = std::countl_zero(w | 1);
@@ -102,8 +102,8 @@ namespace detail {
 // The same as convert_common_numeral for the shape above, reading only the
 // plain_numeral_avx2_reach bytes before `last`.
 [[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool convert_common_numeral_avx2(const char* first,
-                                                                                            const char* last,
-                                                                                            double& v) {
+                                                                                             const char* last,
+                                                                                             double& v) {
     using namespace detail;
     const auto size = static_cast<std::size_t>(last - first);
     if (size - 1 >= 21) return false;
@@ -131,7 +131,7 @@ namespace detail {
 // The same as convert_plain_numeral, with the bytes before `last` readable
 // as well as the padding after it.
 [[gnu::target("avx2,bmi,bmi2")]] inline bool convert_plain_numeral_avx2(const char* first, const char* last,
-                                                                       double& v) {
+                                                                        double& v) {
     return convert_common_numeral_avx2(first, last, v) || convert_plain_numeral(first, last, v);
 }
 

@@ -201,8 +201,8 @@ struct block_stop {
 // where a block and the converter's reach no longer fit before the end.
 template <typename loop>
 [[gnu::always_inline]] inline block_stop convert_blocks(const unsigned char* const begin, const unsigned char* p,
-                                                       const unsigned char* const end, std::span<double> out,
-                                                       std::size_t& n) {
+                                                        const unsigned char* const end, std::span<double> out,
+                                                        std::size_t& n) {
     for (;;) {
         if (end - p < block_reach) return {block_stop::near_end, p, nullptr};
         const block_masks m = loop::classify(p);
@@ -302,7 +302,7 @@ plain_run sse2_run(const unsigned char* p, const unsigned char* end, bool final,
 }
 
 [[gnu::target("avx2,bmi,bmi2")]] plain_run avx2_run(const unsigned char* p, const unsigned char* end, bool final,
-                                           std::span<double> out) {
+                                                    std::span<double> out) {
     return vector_run<avx2_loop>(p, end, final, out);
 }
 
