@@ -28,16 +28,16 @@ inline constexpr std::size_t plain_numeral_avx2_reach = 33;
 namespace detail {
 
 // The 32 bytes that end at p: the lowest byte is p[-32].
-[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline __m256i load_before(const char* p) {
+[[gnu::target("avx2,bmi,bmi2,lzcnt"), gnu::always_inline]] inline __m256i load_before(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 32));
 }
 
 // The number of the `digits` digits (1 to 19) that end at `last`, one
 // point among them or none: the point's byte counted from 32 bytes before
 // `last` in `at` (never below the first digit), or 0 when there is none.
-[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline std::uint64_t digits_value_avx2(const char* last,
-                                                                                            std::uint32_t digits,
-                                                                                            std::uint32_t at) {
+[[gnu::target("avx2,bmi,bmi2,lzcnt"), gnu::always_inline]] inline std::uint64_t digits_value_avx2(const char* last,
+                                                                                                  std::uint32_t digits,
+                                                                                                  std::uint32_t at) {
     // The digits right-aligned, the point left out: the bytes after it as
     // they lie, those up to it from the 32 bytes one byte further on, none
     // below the first digit.
@@ -64,9 +64,9 @@ namespace detail {
 // The nearest double to w * 10^q (-19 <= q <= 0), sign bit `sign`, from
 // the first partial product alone; false where that leaves it in doubt, a
 // case for nearest_double. Zero without a branch: its product is zero.
-[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool nearest_by_first_product(std::uint64_t w, int q,
-                                                                                          std::uint64_t sign,
-                                                                                          double& v) {
+[[gnu::target("avx2,bmi,bmi2,lzcnt"), gnu::always_inline]] inline bool nearest_by_first_product(std::uint64_t w, int q,
+                                                                                                std::uint64_t sign,
+                                                                                                double& v) {
     // As in nearest_by_product, whose reasoning this follows.
     const pow5_entry& t = pow5_table[q - pow5_min];
     const int l = std::countl_zero(w | 1);
@@ -92,7 +92,7 @@ namespace detail {
 // checked: `digits` digits (1 to 19) that end at `last`, the point's byte
 // `at` and `fraction` as digits_value_avx2 and nearest_by_first_product
 // take them. False when the value is in doubt. No call: for the fast loop.
-[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool convert_checked_numeral_avx2(
+[[gnu::target("avx2,bmi,bmi2,lzcnt"), gnu::always_inline]] inline bool convert_checked_numeral_avx2(
     const char* last, std::uint32_t digits, std::uint32_t at, std::uint32_t fraction, bool negative, double& v) {
     using namespace detail;
     return nearest_by_first_product(digits_value_avx2(last, digits, at), -static_cast<int>(fraction),
@@ -101,9 +101,9 @@ namespace detail {
 
 // The same as convert_common_numeral for the shape above, reading only the
 // plain_numeral_avx2_reach bytes before `last`.
-[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool convert_common_numeral_avx2(const char* first,
-                                                                                             const char* last,
-                                                                                             double& v) {
+[[gnu::target("avx2,bmi,bmi2,lzcnt"), gnu::always_inline]] inline bool convert_common_numeral_avx2(const char* first,
+                                                                                                   const char* last,
+                                                                                                   double& v) {
     using namespace detail;
     const auto size = static_cast<std::size_t>(last - first);
     if (size - 1 >= 21) return false;
@@ -130,8 +130,8 @@ namespace detail {
 
 // The same as convert_plain_numeral, with the bytes before `last` readable
 // as well as the padding after it.
-[[gnu::target("avx2,bmi,bmi2")]] inline bool convert_plain_numeral_avx2(const char* first, const char* last,
-                                                                        double& v) {
+[[gnu::target("avx2,bmi,bmi2,lzcnt")]] inline bool convert_plain_numeral_avx2(const char* first, const char* last,
+                                                                              double& v) {
     return convert_common_numeral_avx2(first, last, v) || convert_plain_numeral(first, last, v);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #define STDDEV_SCAN_X86 1
 #endif
@@ -132,7 +133,7 @@ struct sse2_loop {
 // Two windows of 32 bytes, and the converter that gathers all digits in one
 // register, the bytes of the block checked as they are classified.
 struct avx2_loop {
-    [[gnu::target("avx2,bmi,bmi2")]] static block_masks classify(const unsigned char* p) {
+    [[gnu::target("avx2,bmi,bmi2,lzcnt")]] static block_masks classify(const unsigned char* p) {
         block_masks m{0, 0, 0, 0};
         __m256i v[2];
         for (int i = 0; i < 2; ++i) {
@@ -159,8 +160,8 @@ struct avx2_loop {
     static constexpr std::ptrdiff_t reach_before = plain_numeral_avx2_reach;
     // The token from byte t to byte e of the block at p, its bytes checked
     // from the block's masks.
-    [[gnu::target("avx2,bmi,bmi2")]] static bool convert_common(const block_masks& m, const unsigned char* p, int t,
-                                                                int e, double& v) {
+    [[gnu::target("avx2,bmi,bmi2,lzcnt")]] static bool convert_common(const block_masks& m, const unsigned char* p,
+                                                                      int t, int e, double& v) {
         const unsigned char c = p[t];
         const bool negative = c == '-';
         const int sign = negative || c == '+' ? 1 : 0;
@@ -295,14 +296,15 @@ plain_run sse2_run(const unsigned char* p, const unsigned char* end, bool final,
     return vector_run<sse2_loop>(p, end, final, out);
 }
 
-[[gnu::target("avx2,bmi,bmi2")]] bool avx2_numeral(const unsigned char* first, const unsigned char* last, double& v) {
+[[gnu::target("avx2,bmi,bmi2,lzcnt")]] bool avx2_numeral(const unsigned char* first, const unsigned char* last,
+                                                         double& v) {
     const auto f = reinterpret_cast<const char*>(first);
     const auto l = reinterpret_cast<const char*>(last);
     return convert_common_numeral_avx2(f, l, v) || convert_stopped_token(first, last, v);
 }
 
-[[gnu::target("avx2,bmi,bmi2")]] plain_run avx2_run(const unsigned char* p, const unsigned char* end, bool final,
-                                                    std::span<double> out) {
+[[gnu::target("avx2,bmi,bmi2,lzcnt")]] plain_run avx2_run(const unsigned char* p, const unsigned char* end, bool final,
+                                                          std::span<double> out) {
     return vector_run<avx2_loop>(p, end, final, out);
 }
 
@@ -318,7 +320,11 @@ bool can_run(scan_loop loop) {
     case scan_loop::avx2:
         // Also false where the system does not save the AVX registers.
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+        if (!(__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")))
+            return false;
+        // LZCNT, which not every compiler's __builtin_cpu_supports knows.
+        unsigned a, b, c, d;
+        return __get_cpuid(0x80000001, &a, &b, &c, &d) != 0 && (c & bit_LZCNT) != 0;
 #endif
     default: return false;
     }
