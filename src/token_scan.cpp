@@ -201,7 +201,7 @@ struct block_stop {
 // stops at a token that converter declines, one of 64 bytes or more, and
 // where a block and the converter's reach no longer fit before the end.
 template <typename loop>
-[[gnu::always_inline]] inline block_stop convert_blocks(const unsigned char* const begin, const unsigned char* p,
+[[gnu::always_inline]] inline block_stop convert_blocks(const unsigned char* const reach_from, const unsigned char* p,
                                                         const unsigned char* const end, std::span<double> out,
                                                         std::size_t& n) {
     for (;;) {
@@ -217,7 +217,7 @@ template <typename loop>
             const int t1 = __builtin_ctzll(starts & (starts - 1));
             const int e1 = __builtin_ctzll(ends & (ends - 1));
             if constexpr (loop::reach_before > 0) {
-                if (p + e0 - begin < loop::reach_before) return {block_stop::declined, p + t0, p + e0};
+                if (p + e0 < reach_from) return {block_stop::declined, p + t0, p + e0};
             }
             if (!loop::convert_common(m, p, t0, e0, out[n])) return {block_stop::declined, p + t0, p + e0};
             if (++n == out.size()) return {block_stop::full, p + e0, nullptr};
@@ -242,7 +242,7 @@ template <typename loop>
             starts &= starts - 1;
             ends &= ends - 1;
             if constexpr (loop::reach_before > 0) {
-                if (p + e - begin < loop::reach_before) return {block_stop::declined, p + t, p + e};
+                if (p + e < reach_from) return {block_stop::declined, p + t, p + e};
             }
             if (!loop::convert_common(m, p, t, e, out[n])) return {block_stop::declined, p + t, p + e};
             if (++n == out.size()) return {block_stop::full, p + e, nullptr};
@@ -263,11 +263,13 @@ template <typename loop>
 template <typename loop>
 [[gnu::always_inline]] inline plain_run vector_run(const unsigned char* p, const unsigned char* const end, bool final,
                                                    std::span<double> out) {
-    const unsigned char* const begin = p;
+    // A token that ends before this goes the general way: the converter
+    // would read before the run.
+    const unsigned char* const reach_from = end - p > loop::reach_before ? p + loop::reach_before : end;
     std::size_t n = 0;
     if (out.empty()) return {p, 0};
     for (;;) {
-        const block_stop s = convert_blocks<loop>(begin, p, end, out, n);
+        const block_stop s = convert_blocks<loop>(reach_from, p, end, out, n);
         const unsigned char* e = s.end;
         switch (s.why) {
         case block_stop::near_end: return scalar_run(s.at, end, final, out, n);
