@@ -87,8 +87,7 @@ void check_loop_conversions(std::string_view token, char around) {
     const char* last = first + token.size();
     double scalar = 0;
     const bool took = stddev::tokens::convert_numeral(scan_loop::scalar, first, last, scalar);
-    for (scan_loop loop : {scan_loop::sse2, scan_loop::avx2}) {
-        if (!stddev::tokens::can_run(loop)) continue;
+    for (scan_loop loop : stddev::tokens::vector_loops()) {
         double v = 0;
         if (stddev::tokens::convert_numeral(loop, first, last, v) != took) fail("loops' conversions differ", token);
         if (took && bits(v) != bits(scalar)) fail("loops' values differ", token);
@@ -164,8 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (rec.bits != want) fail("the scalar loop's values differ from the reference", text);
     }
-    for (stddev::tokens::scan_loop loop : {stddev::tokens::scan_loop::sse2, stddev::tokens::scan_loop::avx2}) {
-        if (!stddev::tokens::can_run(loop)) continue;
+    for (stddev::tokens::scan_loop loop : stddev::tokens::vector_loops()) {
         if (walk(loop, begin, end, final, room) != scalar) {
             std::fprintf(stderr, "loop %d differs from the scalar loop\n", static_cast<int>(loop));
             fail("text", text);

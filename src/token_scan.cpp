@@ -339,6 +339,14 @@ scan_loop best_scan_loop() {
     return best;
 }
 
+std::vector<scan_loop> vector_loops() {
+    std::vector<scan_loop> loops;
+    for (scan_loop loop : {scan_loop::sse2, scan_loop::avx2}) {
+        if (can_run(loop)) loops.push_back(loop);
+    }
+    return loops;
+}
+
 plain_run convert_plain_run(scan_loop loop, const unsigned char* p, const unsigned char* end, bool final,
                             std::span<double> out) {
     switch (loop) {

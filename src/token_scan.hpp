@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <span>
+#include <vector>
 
 namespace stddev::tokens {
 
@@ -18,6 +19,9 @@ bool can_run(scan_loop loop);
 
 // The fastest loop this processor runs.
 scan_loop best_scan_loop();
+
+// The loops other than the scalar one that this processor runs.
+std::vector<scan_loop> vector_loops();
 
 struct plain_run {
     const unsigned char* end;  // where it stopped

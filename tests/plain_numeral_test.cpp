@@ -59,8 +59,7 @@ std::optional<double> convert_in_every_loop(std::string_view token) {
     const char* last = first + token.size();
     double scalar = 0;
     const bool took = stddev::tokens::convert_numeral(scan_loop::scalar, first, last, scalar);
-    for (scan_loop loop : {scan_loop::sse2, scan_loop::avx2}) {
-        if (!stddev::tokens::can_run(loop)) continue;
+    for (scan_loop loop : stddev::tokens::vector_loops()) {
         double v = 0;
         EXPECT_EQ(stddev::tokens::convert_numeral(loop, first, last, v), took)
             << token << " loop " << static_cast<int>(loop);

@@ -21,8 +21,6 @@ using stddev::tokens::scan_loop;
 
 namespace {
 
-const scan_loop vector_loops[] = {scan_loop::sse2, scan_loop::avx2};
-
 bool is_ascii_space(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20); }
 
 // One call of a loop: where it started and stopped, the bits it gave.
@@ -84,8 +82,7 @@ void expect_every_loop_the_same(std::string_view s, bool final, std::size_t room
     const held_text text(s);
     const std::vector<run_record> scalar = walk(scan_loop::scalar, text, final, room);
     expect_values_of_tokens(s, scalar);
-    for (scan_loop loop : vector_loops) {
-        if (!can_run(loop)) continue;
+    for (scan_loop loop : stddev::tokens::vector_loops()) {
         ASSERT_EQ(walk(loop, text, final, room), scalar)
             << testing::PrintToString(std::string(s)) << " loop " << static_cast<int>(loop) << " final " << final
             << " room " << room;
