@@ -117,8 +117,10 @@ public:
                 platform::temporary_directory()) {
         // A regular file of N bytes holds at most N / 2 + 1 numbers.
         // Reserving that much address space commits only the pages the
-        // values touch.
-        if (total && *total > 0) data_.reserve(*total / 2 + 1);
+        // values touch; without a size, room for one to begin with. (One
+        // call with value_or, no test of *total: GCC may test the value of
+        // an empty optional before has_value, which valgrind reports.)
+        data_.reserve(total.value_or(0) / 2 + 1);
     }
     void read(tokens::token_reader& reader) {
         while (std::size_t n = reader.next_numbers(data_.spare(4096))) data_.commit(n);
