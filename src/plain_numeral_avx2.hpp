@@ -2,11 +2,12 @@
 // optional sign, at most 19 digits with at most one point among them, no
 // exponent): the token's bytes are checked and its digits gathered in one
 // 32-byte register, the point left out and the digits moved to the right
-// end, then turned into four numbers of eight digits by two multiply-adds
+// end, then turned into three numbers of eight digits by two multiply-adds
 // of neighbours, a pack and one more multiply-add. The nearest double
 // always comes from the 128-bit power of five, whatever the digits: one way
 // for every token, so no branch on the number of digits or on which method
-// applies. What it declines goes to convert_plain_numeral.
+// applies. What it declines goes the general way (convert_plain_numeral,
+// then fast_float).
 //
 // Only for x86-64, and only to be called where the processor has AVX2.
 #pragma once
@@ -26,6 +27,13 @@ namespace stddev::tokens {
 inline constexpr std::size_t plain_numeral_avx2_reach = 33;
 
 namespace detail {
+
+// Whether a token's bytes (the bits of `token`) are digits with one point
+// among them at most, from the bits of its digits and of its points.
+template <class Mask>
+constexpr bool digits_and_one_point(Mask token, Mask digit, Mask token_points) {
+    return ((token & ~(digit | token_points)) | (token_points & (token_points - 1))) == 0;
+}
 
 // The 32 bytes that end at p: the lowest byte is p[-32].
 [[gnu::target("avx2,bmi,bmi2,lzcnt"), gnu::always_inline]] inline __m256i load_before(const char* p) {
@@ -122,17 +130,10 @@ namespace detail {
     const std::uint32_t point = point_bits & token;
     const std::uint32_t digits = length - (point != 0 ? 1 : 0);
     // Only digits and one point at most, one to 19 digits.
-    if (((token & ~(digit_bits | point)) | (point & (point - 1))) != 0 || digits - 1 >= 19) return false;
+    if (!digits_and_one_point(token, digit_bits, point) || digits - 1 >= 19) return false;
     // The point's byte, or 0 when there is none (32 & 31).
     const std::uint32_t at = _tzcnt_u32(point) & 31;
     return convert_checked_numeral_avx2(last, digits, at, point != 0 ? 31 - at : 0, negative, v);
-}
-
-// The same as convert_plain_numeral, with the bytes before `last` readable
-// as well as the padding after it.
-[[gnu::target("avx2,bmi,bmi2,lzcnt")]] inline bool convert_plain_numeral_avx2(const char* first, const char* last,
-                                                                              double& v) {
-    return convert_common_numeral_avx2(first, last, v) || convert_plain_numeral(first, last, v);
 }
 
 }  // namespace stddev::tokens

@@ -167,7 +167,7 @@ struct avx2_loop {
         const int sign = negative || c == '+' ? 1 : 0;
         const std::uint64_t token = below(e) & ~below(t + sign);
         const std::uint64_t point = token & m.point;
-        if (((token & ~(m.digit | point)) | (point & (point - 1))) != 0) return false;
+        if (!detail::digits_and_one_point(token, m.digit, point)) return false;
         const auto digits = static_cast<std::uint32_t>(e - t - sign - (point != 0 ? 1 : 0));
         if (digits - 1 >= 19) return false;
         // The point's byte counted from 32 bytes before the end, or 0.
