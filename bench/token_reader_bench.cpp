@@ -118,18 +118,26 @@ void BM_plain_run(benchmark::State& state) {
 }
 BENCHMARK(BM_plain_run)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// The numeral converter on tokens split beforehand (the newline after each
-// is the padding it may read), against fast_float on the same tokens.
-void BM_plain_numeral_only(benchmark::State& state) {
+// `convert` on the tokens split beforehand, from the `skip`-th on (the
+// newline after each is the padding a converter may read): the sum of the
+// values it takes, so that none is thrown away.
+template <class Convert>
+void convert_split_tokens(benchmark::State& state, Convert convert, std::size_t skip = 0) {
     const auto& tokens = sample_tokens();
     for (auto _ : state) {
         double sum = 0, v;
-        for (auto [b, e] : tokens) {
-            if (stddev::tokens::convert_plain_numeral(b, e, v)) sum += v;
+        for (std::size_t i = skip; i < tokens.size(); ++i) {
+            if (convert(tokens[i].first, tokens[i].second, v)) sum += v;
         }
         benchmark::DoNotOptimize(sum);
     }
     count_bytes(state, sample());
+}
+
+// The numeral converter, against fast_float and from_chars on the same
+// tokens: what parsing costs.
+void BM_plain_numeral_only(benchmark::State& state) {
+    convert_split_tokens(state, stddev::tokens::convert_plain_numeral);
 }
 BENCHMARK(BM_plain_numeral_only)->Unit(benchmark::kMillisecond);
 
@@ -140,47 +148,29 @@ void BM_numeral_only(benchmark::State& state) {
         state.SkipWithError("this processor cannot run the loop");
         return;
     }
-    const auto& tokens = sample_tokens();
-    const std::size_t skip =
-        stddev::tokens::numeral_reach_before / 16 + 1;  // tokens before the first: 16 bytes or more each
-    for (auto _ : state) {
-        double sum = 0, v;
-        for (std::size_t i = skip; i < tokens.size(); ++i) {
-            if (stddev::tokens::convert_numeral(loop, tokens[i].first, tokens[i].second, v)) sum += v;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    count_bytes(state, sample());
+    // The tokens before the first the converters may read before: 16 bytes
+    // or more each.
+    const std::size_t skip = stddev::tokens::numeral_reach_before / 16 + 1;
+    convert_split_tokens(
+        state,
+        [loop](const char* b, const char* e, double& v) { return stddev::tokens::convert_numeral(loop, b, e, v); },
+        skip);
 }
 BENCHMARK(BM_numeral_only)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_fast_float_only(benchmark::State& state) {
-    const auto& tokens = sample_tokens();
-    for (auto _ : state) {
-        double sum = 0, v;
-        for (auto [b, e] : tokens) {
-            fast_float::from_chars(b, e, v);
-            sum += v;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    count_bytes(state, sample());
+    convert_split_tokens(state, [](const char* b, const char* e, double& v) {
+        fast_float::from_chars(b, e, v);
+        return true;
+    });
 }
 BENCHMARK(BM_fast_float_only)->Unit(benchmark::kMillisecond);
 
-// The conversion alone, on tokens split beforehand: what parsing costs.
 void BM_from_chars_only(benchmark::State& state) {
-    const std::string& text = sample();
-    const auto& tokens = sample_tokens();
-    for (auto _ : state) {
-        double sum = 0, v;
-        for (auto [b, e] : tokens) {
-            std::from_chars(b, e, v);
-            sum += v;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    count_bytes(state, text);
+    convert_split_tokens(state, [](const char* b, const char* e, double& v) {
+        std::from_chars(b, e, v);
+        return true;
+    });
 }
 BENCHMARK(BM_from_chars_only)->Unit(benchmark::kMillisecond);
 
