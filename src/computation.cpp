@@ -2,7 +2,7 @@
 // for the two passes, and --exact, exact sums in one pass.
 #include "computation.hpp"
 
-#include "driver.hpp"
+#include "command_line.hpp"
 #include "exact_moments.hpp"
 #include "platform/environment.hpp"
 #include "platform/temporary_file.hpp"

@@ -110,9 +110,7 @@ void run_batch(const run_options& options) {
 
 }  // namespace
 
-void main() { main(run_options{}); }
-
-void main(const run_options& options) {
+void run(const run_options& options) {
     if (options.files.empty() && platform::stdin_is_terminal()) {
         run_interactive(options);
     } else {

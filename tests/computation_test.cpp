@@ -1,6 +1,6 @@
 #include "computation.hpp"
 
-#include "driver.hpp"
+#include "command_line.hpp"
 #include "stddev.hpp"
 
 #include <gtest/gtest.h>
