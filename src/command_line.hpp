@@ -4,15 +4,22 @@
 // is read.
 #pragma once
 
-#include "driver.hpp"
-
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace stddev {
+
+// How stddev runs, from its command line.
+struct run_options {
+    std::vector<std::string> files;           // FILE operands in order, "-" for standard input
+    std::optional<std::uint64_t> max_memory;  // --max-memory, in bytes
+    bool progress = true;                     // false with --no-progress
+    bool exact = false;                       // --exact
+};
 
 // What an executable tells about itself on request.
 // Its --help text is the usage line and the options, both made here from

@@ -1,25 +1,18 @@
-// The driver with the options of stddev's command line.
+// The driver: stddev's run with the options of its command line.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
+#include "command_line.hpp"
 
 namespace stddev {
 
-// How stddev runs, from its command line.
-struct run_options {
-    std::vector<std::string> files;           // FILE operands in order, "-" for standard input
-    std::optional<std::uint64_t> max_memory;  // --max-memory, in bytes
-    bool progress = true;                     // false with --no-progress
-    bool exact = false;                       // --exact
-};
-
-// The driver of stddev.hpp's main() with `options`: FILE operands make a
-// batch run over the files in order, whatever standard input is; a batch
-// run keeps its values within the memory budget and shows progress when
-// standard error is a terminal (see command_line.hpp).
-void main(const run_options& options);
+// Runs stddev with `options`: interactive mode when standard input is a
+// terminal and there is no FILE operand; otherwise a batch run over the
+// files in order (or standard input), which keeps its values within the
+// memory budget and shows progress when standard error is a terminal. When
+// standard input is a terminal, prompts "> " and prints one result per
+// line until "exit"; otherwise pools every number of the whole input and
+// prints one result. Throws io_error when reading or writing fails, and in
+// batch mode the library's errors.
+void run(const run_options& options);
 
 }  // namespace stddev

@@ -1,6 +1,5 @@
-// The standard deviation program: the computation through math_lib, the
-// driver that reads numbers from standard input, and the test-data
-// generator.
+// The standard deviation program: the computation through math_lib and the
+// test-data generator.
 #pragma once
 
 #include "value_chunks.hpp"
@@ -37,13 +36,6 @@ ml::Number sum_sq_diff(const value_chunks& data, const ml::Number& avg);
 // one IEEE double operation, in a fixed order. `n` is the integer count.
 // Throws ml::division_by_zero for n below 2, ml::overflow as sum_sq_diff.
 std::string stddev(const value_chunks& data, const ml::Number& n);
-
-// The program's driver. When standard input is a terminal, prompts "> "
-// and prints one result per line until "exit"; otherwise pools every number
-// of the whole input and prints one result. Throws io_error when reading or
-// writing fails, and in batch mode the library's errors. The same with the
-// options of the command line is in driver.hpp.
-void main();
 
 // The directory the test data goes into, relative to the working directory.
 inline constexpr const char* test_data_dir = "./standard_deviation_data";

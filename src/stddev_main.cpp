@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         const std::vector<std::string> args = stddev::platform::arguments(argc, argv);
         const std::optional<stddev::run_options> options = stddev::read_command_line(program, args);
         if (!options) return;
-        stddev::main(*options);
+        stddev::run(*options);
         stddev::platform::close_stdout();
     });
 }

@@ -1,0 +1,93 @@
+// The computations behind the one interface: the default, every value kept
+// for the two passes, and --exact, exact sums in one pass.
+#include "computation.hpp"
+
+#include "command_line.hpp"
+#include "exact_moments.hpp"
+#include "platform/environment.hpp"
+#include "platform/temporary_file.hpp"
+#include "stddev.hpp"
+#include "token_reader.hpp"
+#include "value_store.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace stddev {
+
+void computation::read(tokens::token_reader& reader) {
+    std::vector<double> block(4096);
+    while (std::size_t n = reader.next_numbers(block)) add(std::span<const double>(block).first(n));
+}
+
+result_line deviation_computation::result() const {
+    if (count() < 2) return {too_few_message, std::nullopt};
+    return deviation();
+}
+
+namespace {
+
+// The default: every value kept, in memory up to the budget and past it in
+// a temporary file, for the two passes of the computation.
+class kept_values final : public deviation_computation {
+public:
+    kept_values(const run_options& options, std::optional<std::uint64_t> input_bytes)
+        : data_(options.max_memory.value_or(
+                    default_memory_budget(platform::physical_memory(), platform::memory_limit_of_group())),
+                platform::temporary_directory()) {
+        // A regular file of N bytes holds at most N / 2 + 1 numbers.
+        // Reserving that much address space commits only the pages the
+        // values touch; without a size, room for one to begin with. (One
+        // call with value_or, no test of *input_bytes: GCC may test the
+        // value of an empty optional before has_value, which valgrind
+        // reports.)
+        data_.reserve(input_bytes.value_or(0) / 2 + 1);
+    }
+
+    void add(values block) override {
+        while (!block.empty()) {
+            const std::span<double> room = data_.spare(block.size());
+            const std::size_t n = std::min(room.size(), block.size());
+            std::copy_n(block.begin(), n, room.begin());
+            data_.commit(n);
+            block = block.subspan(n);
+        }
+    }
+    // Straight into the kept list: a copy through a block would add about
+    // 5 % to the instructions a value.
+    void read(tokens::token_reader& reader) override {
+        while (std::size_t n = reader.next_numbers(data_.spare(4096))) data_.commit(n);
+    }
+    std::uint64_t count() const override { return data_.size(); }
+
+protected:
+    result_line deviation() const override { return {stddev(data_.chunks(), ml::Number(data_.size())), std::nullopt}; }
+
+private:
+    value_store data_;
+};
+
+// With --exact: each block of values goes into exact sums, and none is
+// kept.
+class exact_sums final : public deviation_computation {
+public:
+    void add(values block) override { moments_.add(block); }
+    std::uint64_t count() const override { return moments_.count(); }
+
+protected:
+    result_line deviation() const override { return {exact_stddev(moments_), std::nullopt}; }
+
+private:
+    exact_moments moments_;
+};
+
+}  // namespace
+
+std::unique_ptr<computation> make_computation(const run_options& options, std::optional<std::uint64_t> input_bytes) {
+    if (options.exact) return std::make_unique<exact_sums>();
+    return std::make_unique<kept_values>(options, input_bytes);
+}
+
+}  // namespace stddev

@@ -1,0 +1,66 @@
+// One way of computing the result from the values read, whichever the
+// options choose: batch mode feeds one computation every number of its
+// input, interactive mode a fresh one for each line, and both print what
+// result() gives.
+#pragma once
+
+#include "value_chunks.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace stddev {
+
+namespace tokens {
+class token_reader;
+}
+
+struct run_options;
+
+// What a computation prints: the line for standard output, and a line
+// that may follow it on standard error.
+struct result_line {
+    std::string line;
+    std::optional<std::string> note;
+};
+
+class computation {
+public:
+    virtual ~computation() = default;
+
+    // Adds a block of values, the next ones in input order.
+    virtual void add(values block) = 0;
+
+    // Reads every number `reader` gives, a block at a time, and adds them.
+    // A computation whose input is not numbers reads it its own way.
+    virtual void read(tokens::token_reader& reader);
+
+    // How many values were added so far.
+    virtual std::uint64_t count() const = 0;
+
+    // The line printed for the values added. Throws the library's errors
+    // (ml::overflow for a squared deviation beyond the doubles) and
+    // io_error when kept values cannot be read back.
+    virtual result_line result() const = 0;
+};
+
+// A computation whose result is a standard deviation: for fewer than two
+// values it is too_few_message, and deviation() is asked only for more.
+class deviation_computation : public computation {
+public:
+    result_line result() const final;
+
+protected:
+    // The result for the values added, at least two of them.
+    virtual result_line deviation() const = 0;
+};
+
+// The computation `options` choose, with no values yet: with no input
+// size for a line of interactive mode; with the size in bytes of a batch
+// run's input, where known, so that room for its values is made up front.
+std::unique_ptr<computation> make_computation(const run_options& options,
+                                              std::optional<std::uint64_t> input_bytes = std::nullopt);
+
+}  // namespace stddev
