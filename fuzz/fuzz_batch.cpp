@@ -14,6 +14,7 @@
 // and equals a plain double computation of the same steps; the only
 // failure is math_lib::overflow, and exactly when a squared deviation
 // overflows.
+#include "computation.hpp"
 #include "decoding_source.hpp"
 #include "line_reader.hpp"
 #include "reference.hpp"

@@ -71,18 +71,6 @@ void answer(const program_info& program, std::string_view option, std::string_vi
 
 }  // namespace
 
-bool handle_command_line(const program_info& program, int argc, const char* const* argv) {
-    if (argc < 2) return true;
-    // Every argument is checked before anything is written, so a refused
-    // line leaves standard output empty even when --help precedes the fault.
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (!asks_for_help(arg) && arg != version_option) unexpected(arg);
-    }
-    answer(program, asks_for_help(argv[1]) ? help_option : version_option, "[--help | --version]", options_help);
-    return false;
-}
-
 std::optional<std::uint64_t> parse_size(std::string_view text) {
     std::uint64_t unit = 1;
     if (!text.empty()) {
@@ -120,12 +108,14 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
         const std::string_view arg = args[i];
         if (in_options && asks_for_help(arg)) {
             if (action.empty()) action = help_option;
+        } else if (in_options && arg == version_option) {
+            if (action.empty()) action = version_option;
+        } else if (!program.takes_run_options) {
+            unexpected(arg);
         } else if (!in_options || arg == standard_input_name || !arg.starts_with('-')) {
             options.files.emplace_back(arg);
         } else if (arg == end_of_options) {
             in_options = false;
-        } else if (arg == version_option) {
-            if (action.empty()) action = version_option;
         } else if (arg == no_progress_option) {
             options.progress = false;
         } else if (arg == exact_option) {
@@ -142,7 +132,11 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
         }
     }
     if (action.empty()) return options;
-    answer(program, action, "[OPTION]... [FILE]...", run_options_help);
+    if (program.takes_run_options) {
+        answer(program, action, "[OPTION]... [FILE]...", run_options_help);
+    } else {
+        answer(program, action, "[--help | --version]", options_help);
+    }
     return std::nullopt;
 }
 

@@ -19,6 +19,9 @@ class token_reader;
 
 struct run_options;
 
+// The too-few message, printed when a list has fewer than two values.
+inline constexpr const char* too_few_message = "At least 2 numbers are required to calculate the standard deviation.";
+
 // What a computation prints: the line for standard output, and a line
 // that may follow it on standard error.
 struct result_line {

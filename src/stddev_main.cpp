@@ -44,6 +44,7 @@ constexpr stddev::program_info program{
     "computation overflows, a FILE cannot be opened or read, or reading or\n"
     "writing fails (a temporary file's included); 2 for an argument that is\n"
     "not understood.\n",
+    true,  // takes the options of a run
 };
 
 }  // namespace

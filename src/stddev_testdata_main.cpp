@@ -2,15 +2,17 @@
 // working directory, creating their directory when it is missing.
 #include "command_line.hpp"
 #include "failure_report.hpp"
+#include "platform/environment.hpp"
 #include "platform/standard_streams.hpp"
 #include "program_error.hpp"
 #include "quoting.hpp"
-#include "stddev.hpp"
+#include "test_data.hpp"
 
 #include <cerrno>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -53,7 +55,8 @@ void make_data_directory() {
 
 int main(int argc, char** argv) {
     return stddev::run_guarded(program.name, [argc, argv] {
-        if (!stddev::handle_command_line(program, argc, argv)) return;
+        const std::vector<std::string> args = stddev::platform::arguments(argc, argv);
+        if (!stddev::read_command_line(program, args)) return;
         make_data_directory();
         stddev::generate_test_data([](const stddev::test_data_file& file) {
             stddev::platform::write_all(stddev::platform::stream::err, std::string(file.path) + ": " +

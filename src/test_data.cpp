@@ -1,5 +1,5 @@
 // The test data: files of random values for batch mode.
-#include "stddev.hpp"
+#include "test_data.hpp"
 
 #include "platform/replacing_file.hpp"
 #include "platform/standard_streams.hpp"

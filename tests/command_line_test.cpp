@@ -11,7 +11,7 @@
 
 namespace {
 
-const stddev::program_info program{"stddev", "", ""};
+const stddev::program_info program{"stddev", "", "", true};
 
 TEST(CommandLine, Sizes) {
     const std::uint64_t max = UINT64_MAX;

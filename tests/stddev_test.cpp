@@ -3,6 +3,7 @@
 #include "number_grammar.hpp"
 #include "platform/standard_streams.hpp"
 #include "program_error.hpp"
+#include "test_data.hpp"
 #include "text_format.hpp"
 
 #include <gtest/gtest.h>

@@ -138,6 +138,8 @@ class CommandLineTest(harness.InTemporaryDirectory):
             (["--Help"], "--Help", "--Help"),
             (["--help=all"], "--help=all", "--help=all"),
             (["--vers"], "--vers", "--vers"),
+            (["--exact"], "--exact", None),
+            (["--max-memory", "1K"], "--max-memory", None),
             ([""], "", None),
             (["1 3"], "1 3", None),
             (["--help", "x"], "x", None),
