@@ -135,6 +135,29 @@ TEST(PlainNumeral, DeclinesWhatItCannotBeSureOf) {
     EXPECT_FALSE(convert("-" + std::string(64, '0')).has_value());
 }
 
+// Numerals just below a midpoint between two doubles, each of which rounds
+// up when its power of five's table entry is one too large: the entries for
+// 5^2, 5^-306, 5^-176 and 5^287.
+TEST(PlainNumeral, JustBelowAMidpoint) {
+    const struct {
+        const char* token;
+        std::uint64_t bits;
+    } cases[] = {
+        {"8075780279211969085e2", 0x4445e3b2c0d4ceb7},
+        {"8274688936124775411e-306", 0x045428ec9e42c4af},
+        {"8274688936124775645e-176", 0x1f522d6397250db8},
+        {"8274688936124775398e287", 0x7f72da8a95089bfa},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> v = convert(c.token);
+        ASSERT_TRUE(v.has_value()) << c.token;
+        EXPECT_EQ(bits(*v), c.bits) << c.token;
+        const std::optional<double> in_loops = convert_in_every_loop(c.token);
+        ASSERT_TRUE(in_loops.has_value()) << c.token;
+        EXPECT_EQ(bits(*in_loops), c.bits) << c.token;
+    }
+}
+
 // Every case of the public conversion suites that the converter takes
 // gives the suite's bits, and so does every loop's conversion.
 TEST(PlainNumeral, HardCasesFromConversionSuites) {

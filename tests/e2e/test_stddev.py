@@ -96,6 +96,8 @@ class BatchTest(ProgramTest):
             ("1 2", "0.707107"),
             ("1000000004 1000000007 1000000013 1000000016", "5.477226"),
             ("5 5", "0.000000"),
+            # Just below a midpoint between two doubles: rounds down.
+            ("0 8075780279211969085e2", "571043899880337309696.000000"),
             ("1 inf", "nan"),
             ("1e999 1", "nan"),
             ("", TOO_FEW),
