@@ -11,6 +11,8 @@
 // value of the whole token, bit for bit.
 #pragma once
 
+#include "numeral_scanner.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,26 +47,15 @@ public:
 
 private:
     void take(char32_t c);
-    void take_digit(int d);
 
-    enum class part { start, integer, fraction, exponent_start, exponent } part_ = part::start;
+    bool started_ = false;  // the sign, if any, is taken
     bool failed_ = false;
     bool negative_ = false;
-    bool after_digit_ = false;       // the previous character was a digit
-    bool after_underscore_ = false;  // the previous character was an underscore
-    bool after_e_ = false;           // the previous character was the exponent's e
-    bool mantissa_digit_ = false;    // a digit before the exponent
-    bool exponent_digit_ = false;
-    bool exponent_negative_ = false;
-    std::uint64_t exponent_ = 0;  // saturating
+    numeral_scanner scanner_;
     // The significant digits, from the first nonzero one: the first
     // kept_digits of them, and whether any later one is nonzero.
     std::string digits_;
     bool nonzero_beyond_ = false;
-    // The value is 0.DIGITS times ten to the power of `scale_`, exponent
-    // part aside: the count of integer digits from the first significant
-    // one, or minus the zeros of the fraction before it.
-    std::int64_t scale_ = 0;
     std::string text_;  // equivalent()'s
 };
 

@@ -1,5 +1,6 @@
 #include "number_grammar.hpp"
 
+#include "numeral_scanner.hpp"
 #include "unicode_tables.hpp"
 #include "utf8.hpp"
 
@@ -17,37 +18,13 @@ namespace {
 // (rather than too small): the sign of its decimal exponent decides, since
 // out-of-range magnitudes lie beyond 1e308 or below 1e-323.
 bool out_of_range_is_large(std::string_view numeral) {
-    std::size_t i = 0;
-    std::int64_t position = 0;  // decimal exponent of the first significant digit, before the exponent part
-    bool found = false;
-    std::int64_t int_digits = 0;
-    while (i < numeral.size() && numeral[i] >= '0' && numeral[i] <= '9') {
-        if (found || numeral[i] != '0') {
-            found = true;
-            ++int_digits;
-        }
-        ++i;
+    numeral_scanner scanner;
+    for (const char c : numeral) {
+        if (scanner.take(static_cast<unsigned char>(c), c >= '0' && c <= '9' ? c - '0' : -1) ==
+            numeral_scanner::role::invalid)
+            break;
     }
-    if (found) {
-        position = int_digits - 1;
-    } else if (i < numeral.size() && numeral[i] == '.') {
-        ++i;
-        std::int64_t zeros = 0;
-        while (i < numeral.size() && numeral[i] == '0') ++zeros, ++i;
-        position = -(zeros + 1);
-    }
-    while (i < numeral.size() && numeral[i] != 'e' && numeral[i] != 'E') ++i;
-    std::int64_t exponent = 0;
-    if (i < numeral.size()) {
-        ++i;
-        bool negative = false;
-        if (i < numeral.size() && (numeral[i] == '+' || numeral[i] == '-')) negative = numeral[i++] == '-';
-        for (; i < numeral.size(); ++i) {
-            if (exponent < 1'000'000'000) exponent = exponent * 10 + (numeral[i] - '0');
-        }
-        if (negative) exponent = -exponent;
-    }
-    return position + exponent > 0;
+    return scanner.scale() + scanner.exponent() > 0;
 }
 
 // Converts an ASCII numeral without sign, which must be all of `numeral`.
@@ -65,49 +42,26 @@ std::optional<double> convert_numeral(std::string_view numeral, bool negative) {
 // numeral.
 bool normalize_numeral(std::string_view body, std::string& out) {
     out.clear();
-    enum { integer_part, fraction, exponent_start, exponent } part = integer_part;
-    std::size_t mantissa_digits = 0, exponent_digits = 0;
-    bool after_digit = false;       // the previous character was a digit
-    bool after_underscore = false;  // the previous character was an underscore
+    numeral_scanner scanner;
     auto p = reinterpret_cast<const unsigned char*>(body.data());
     auto end = p + body.size();
     while (p < end) {
         utf8::decoded d = utf8::decode(p, end);
         if (!d.valid) return false;
         p += d.len;
-        const char32_t c = d.cp;
-        int digit = unicode::digit_value(c);
-        if (digit >= 0) {
-            out.push_back(static_cast<char>('0' + digit));
-            if (part == exponent_start) part = exponent;
-            (part == exponent ? exponent_digits : mantissa_digits)++;
-            after_digit = true;
-            after_underscore = false;
-            continue;
-        }
-        if (c == U'_') {
-            if (!after_digit) return false;
-            after_digit = false;
-            after_underscore = true;
-            continue;
-        }
-        if (after_underscore) return false;
-        after_digit = false;
-        if (c == U'.' && part == integer_part) {
-            part = fraction;
-            out.push_back('.');
-        } else if ((c == U'e' || c == U'E') && (part == integer_part || part == fraction) && mantissa_digits > 0) {
-            part = exponent_start;
-            out.push_back('e');
-        } else if ((c == U'+' || c == U'-') && part == exponent_start && out.back() == 'e') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            return false;
+        const int digit = unicode::digit_value(d.cp);
+        switch (scanner.take(d.cp, digit)) {
+        case numeral_scanner::role::leading_zero:
+        case numeral_scanner::role::significant_digit:
+        case numeral_scanner::role::exponent_digit: out.push_back(static_cast<char>('0' + digit)); break;
+        case numeral_scanner::role::underscore: break;
+        case numeral_scanner::role::point: out.push_back('.'); break;
+        case numeral_scanner::role::exponent_mark: out.push_back('e'); break;
+        case numeral_scanner::role::exponent_sign: out.push_back(static_cast<char>(d.cp)); break;
+        case numeral_scanner::role::invalid: return false;
         }
     }
-    if (after_underscore || mantissa_digits == 0) return false;
-    if (part == exponent_start || (part == exponent && exponent_digits == 0)) return false;
-    return true;
+    return scanner.complete();
 }
 
 // A word or a numeral that needs rewriting, its sign already taken off.
