@@ -137,7 +137,7 @@ void convert_split_tokens(benchmark::State& state, Convert convert, std::size_t 
 // The numeral converter, against fast_float and from_chars on the same
 // tokens: what parsing costs.
 void BM_plain_numeral_only(benchmark::State& state) {
-    convert_split_tokens(state, stddev::tokens::convert_plain_numeral);
+    convert_split_tokens(state, stddev::tokens::plain_shape);
 }
 BENCHMARK(BM_plain_numeral_only)->Unit(benchmark::kMillisecond);
 
@@ -153,7 +153,7 @@ void BM_numeral_only(benchmark::State& state) {
     const std::size_t skip = stddev::tokens::numeral_reach_before / 16 + 1;
     convert_split_tokens(
         state,
-        [loop](const char* b, const char* e, double& v) { return stddev::tokens::convert_numeral(loop, b, e, v); },
+        [loop](const char* b, const char* e, double& v) { return stddev::tokens::numeral_in_loop(loop, b, e, v); },
         skip);
 }
 BENCHMARK(BM_numeral_only)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -55,11 +55,11 @@ bool fast_float_value(std::string_view token, double& v) {
 void check_converter(std::string_view token, char after) {
     double unpadded = 0;
     const bool took =
-        stddev::tokens::convert_plain_numeral_unpadded(token.data(), token.data() + token.size(), unpadded);
+        stddev::tokens::plain_shape_unpadded(token.data(), token.data() + token.size(), unpadded);
     std::string padded(token);
     padded.append(stddev::tokens::plain_numeral_padding, after);
     double v = 0;
-    const bool took_padded = stddev::tokens::convert_plain_numeral(padded.data(), padded.data() + token.size(), v);
+    const bool took_padded = stddev::tokens::plain_shape(padded.data(), padded.data() + token.size(), v);
     if (took != took_padded) fail("padded and unpadded differ", token);
     if (!took) return;
     if (bits(v) != bits(unpadded)) fail("padded and unpadded values differ", token);
@@ -86,10 +86,10 @@ void check_loop_conversions(std::string_view token, char around) {
     const char* first = text.data() + at;
     const char* last = first + token.size();
     double scalar = 0;
-    const bool took = stddev::tokens::convert_numeral(scan_loop::scalar, first, last, scalar);
+    const bool took = stddev::tokens::numeral_in_loop(scan_loop::scalar, first, last, scalar);
     for (scan_loop loop : stddev::tokens::vector_loops()) {
         double v = 0;
-        if (stddev::tokens::convert_numeral(loop, first, last, v) != took) fail("loops' conversions differ", token);
+        if (stddev::tokens::numeral_in_loop(loop, first, last, v) != took) fail("loops' conversions differ", token);
         if (took && bits(v) != bits(scalar)) fail("loops' values differ", token);
     }
     if (!took) return;

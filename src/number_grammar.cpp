@@ -27,14 +27,11 @@ bool out_of_range_is_large(std::string_view numeral) {
     return scanner.scale() + scanner.exponent() > 0;
 }
 
-// Converts an ASCII numeral without sign, which must be all of `numeral`.
-std::optional<double> convert_numeral(std::string_view numeral, bool negative) {
-    // The conversion takes a leading '-' of its own: a second sign is refused here.
-    if (numeral.empty() || numeral[0] == '-') return std::nullopt;
+// An ASCII numeral without sign, which must be all of `numeral`.
+std::optional<double> general_value(std::string_view numeral, bool negative) {
     double v = 0;
-    const char* last = numeral.data() + numeral.size();
-    if (convert_prefix(numeral.data(), last, v) != last) return std::nullopt;
-    return negative ? -v : v;
+    if (!general_numeral(numeral.data(), numeral.data() + numeral.size(), negative, v)) return std::nullopt;
+    return v;
 }
 
 // Rewrites a numeral with digits of any script and underscores into plain
@@ -75,7 +72,7 @@ std::optional<double> parse_word_or_numeral(std::string_view body, bool negative
         return negative ? -nan : nan;
     }
     if (!normalize_numeral(body, scratch)) return std::nullopt;
-    return convert_numeral(scratch, negative);
+    return general_value(scratch, negative);
 }
 
 // The bytes of a plain ASCII numeral, which the conversion takes as they
@@ -123,7 +120,7 @@ std::optional<double> parse_number(std::string_view token, std::string& scratch)
     const bool plain = only_plain_bytes(token);
     const bool negative = take_sign(token);
     if (token.empty()) return std::nullopt;
-    return plain ? convert_numeral(token, negative) : parse_word_or_numeral(token, negative, scratch);
+    return plain ? general_value(token, negative) : parse_word_or_numeral(token, negative, scratch);
 }
 
 std::optional<double> parse_number(std::string_view token) {

@@ -28,7 +28,7 @@ const char* gather(const char* p, const char* last, digits_seen& d) {
 
 }  // namespace
 
-bool convert_any_plain_numeral(const char* p, const char* last, bool negative, double& v) {
+bool plain_shape_unsigned(const char* p, const char* last, bool negative, double& v) {
     // The mantissa: leading zeros, which add nothing, then the digits that
     // count, the point at most once among them.
     const char* const mantissa = p;
@@ -68,12 +68,12 @@ bool convert_any_plain_numeral(const char* p, const char* last, bool negative, d
 
 }  // namespace detail
 
-bool convert_plain_numeral_unpadded(const char* first, const char* last, double& v) {
+bool plain_shape_unpadded(const char* first, const char* last, double& v) {
     const auto length = static_cast<std::size_t>(last - first);
     if (length > plain_numeral_max_length) return false;
     char padded[plain_numeral_max_length + plain_numeral_padding] = {};
     std::memcpy(padded, first, length);
-    return convert_plain_numeral(padded, padded + length, v);
+    return plain_shape(padded, padded + length, v);
 }
 
 }  // namespace stddev::tokens

@@ -12,6 +12,7 @@
 // Inline, for the batch reader's fast loop.
 #pragma once
 
+#include "conversion_ladder.hpp"
 #include "pow5_table.hpp"
 
 #include <algorithm>
@@ -25,23 +26,23 @@ namespace stddev::tokens {
 // The longest token the converter takes; longer ones it declines.
 inline constexpr std::size_t plain_numeral_max_length = 64;
 
-// How many bytes after a token convert_plain_numeral may read.
+// How many bytes after a token plain_shape may read.
 inline constexpr std::size_t plain_numeral_padding = 8;
 
 // When the whole token [first, last) is a numeral of the shape above whose
 // nearest double is normal or zero: that double in `v`, true. Otherwise
 // false, `v` unspecified. The plain_numeral_padding bytes after `last` must
 // be readable; their values do not matter.
-inline bool convert_plain_numeral(const char* first, const char* last, double& v);
+inline bool plain_shape(const char* first, const char* last, double& v);
 
 // The same for the common shapes only, false for the others: an integer of
 // at most eight digits, or fewer than eight digits before a point and at
 // most 19 in all, with no exponent. The part with no call, for the fast
 // loop.
-inline bool convert_common_numeral(const char* first, const char* last, double& v);
+inline bool common_shape(const char* first, const char* last, double& v);
 
 // The same for a token after which nothing may be read.
-bool convert_plain_numeral_unpadded(const char* first, const char* last, double& v);
+bool plain_shape_unpadded(const char* first, const char* last, double& v);
 
 namespace detail {
 
@@ -118,7 +119,7 @@ inline bool append_digits(const char* p, std::size_t count, std::uint64_t& w) {
 
 // Any numeral of the shape, exponents and leading zeros included, its sign
 // already taken off.
-bool convert_any_plain_numeral(const char* p, const char* last, bool negative, double& v);
+bool plain_shape_unsigned(const char* p, const char* last, bool negative, double& v);
 
 // The nearest double to w * 10^q (w not zero), its sign bit `sign`, by the
 // product with the power of five, when normal and sure; false otherwise.
@@ -190,12 +191,11 @@ bool convert_any_plain_numeral(const char* p, const char* last, bool negative, d
 
 }  // namespace detail
 
-[[gnu::always_inline]] inline bool convert_common_numeral(const char* first, const char* last, double& v) {
+[[gnu::always_inline]] inline bool common_shape(const char* first, const char* last, double& v) {
     using namespace detail;
     if (first >= last) return false;
-    const char c = *first;
-    const bool negative = c == '-';
-    const char* const p = first + (negative || c == '+' ? 1 : 0);
+    const auto [negative, sign_length] = sign_of(*first);
+    const char* const p = first + sign_length;
     const auto length = static_cast<std::size_t>(last - p);
     const std::uint64_t head = load8(p);
     const unsigned k = leading_digits(head);  // may count bytes past the token
@@ -225,12 +225,11 @@ bool convert_any_plain_numeral(const char* p, const char* last, bool negative, d
     return false;
 }
 
-inline bool convert_plain_numeral(const char* first, const char* last, double& v) {
-    if (convert_common_numeral(first, last, v)) return true;
+inline bool plain_shape(const char* first, const char* last, double& v) {
+    if (common_shape(first, last, v)) return true;
     if (first >= last || static_cast<std::size_t>(last - first) > plain_numeral_max_length) return false;
-    const bool negative = *first == '-';
-    const char* const p = first + (negative || *first == '+' ? 1 : 0);
-    return detail::convert_any_plain_numeral(p, last, negative, v);
+    const numeral_sign sign = sign_of(*first);
+    return detail::plain_shape_unsigned(first + sign.length, last, sign.negative, v);
 }
 
 }  // namespace stddev::tokens

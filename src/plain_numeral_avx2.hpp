@@ -6,7 +6,7 @@
 // of neighbours, a pack and one more multiply-add. The nearest double
 // always comes from the 128-bit power of five, whatever the digits: one way
 // for every token, so no branch on the number of digits or on which method
-// applies. What it declines goes the general way (convert_plain_numeral,
+// applies. What it declines goes the general way (plain_shape,
 // then fast_float).
 //
 // Only for x86-64, and only to be called where the processor has AVX2.
@@ -23,7 +23,7 @@
 
 namespace stddev::tokens {
 
-// How many bytes before a token's end convert_common_numeral_avx2 reads.
+// How many bytes before a token's end common_shape_avx2 reads.
 inline constexpr std::size_t plain_numeral_avx2_reach = 33;
 
 namespace detail {
@@ -100,24 +100,23 @@ constexpr bool digits_and_one_point(Mask token, Mask digit, Mask token_points) {
 // checked: `digits` digits (1 to 19) that end at `last`, the point's byte
 // `at` and `fraction` as digits_value_avx2 and nearest_by_first_product
 // take them. False when the value is in doubt. No call: for the fast loop.
-[[gnu::target("avx2,bmi,bmi2,lzcnt"), gnu::always_inline]] inline bool convert_checked_numeral_avx2(
+[[gnu::target("avx2,bmi,bmi2,lzcnt"), gnu::always_inline]] inline bool checked_common_shape_avx2(
     const char* last, std::uint32_t digits, std::uint32_t at, std::uint32_t fraction, bool negative, double& v) {
     using namespace detail;
     return nearest_by_first_product(digits_value_avx2(last, digits, at), -static_cast<int>(fraction),
                                     static_cast<std::uint64_t>(negative) << 63, v);
 }
 
-// The same as convert_common_numeral for the shape above, reading only the
+// The same as common_shape for the shape above, reading only the
 // plain_numeral_avx2_reach bytes before `last`.
-[[gnu::target("avx2,bmi,bmi2,lzcnt"), gnu::always_inline]] inline bool convert_common_numeral_avx2(const char* first,
+[[gnu::target("avx2,bmi,bmi2,lzcnt"), gnu::always_inline]] inline bool common_shape_avx2(const char* first,
                                                                                                    const char* last,
                                                                                                    double& v) {
     using namespace detail;
     const auto size = static_cast<std::size_t>(last - first);
     if (size - 1 >= 21) return false;
-    const char c = *first;
-    const bool negative = c == '-';
-    const auto length = static_cast<std::uint32_t>(size) - (negative || c == '+' ? 1 : 0);
+    const numeral_sign sign = sign_of(*first);
+    const auto length = static_cast<std::uint32_t>(size - sign.length);
     if (length - 1 >= 20) return false;
     // The token is the top `length` bytes of the 32 that end at `last`.
     const __m256i text = load_before(last);
@@ -133,7 +132,7 @@ constexpr bool digits_and_one_point(Mask token, Mask digit, Mask token_points) {
     if (!digits_and_one_point(token, digit_bits, point) || digits - 1 >= 19) return false;
     // The point's byte, or 0 when there is none (32 & 31).
     const std::uint32_t at = _tzcnt_u32(point) & 31;
-    return convert_checked_numeral_avx2(last, digits, at, point != 0 ? 31 - at : 0, negative, v);
+    return checked_common_shape_avx2(last, digits, at, point != 0 ? 31 - at : 0, sign.negative, v);
 }
 
 }  // namespace stddev::tokens

@@ -1,13 +1,11 @@
 #include "token_scan.hpp"
 
-#include "number_grammar.hpp"
+#include "conversion_ladder.hpp"
 #include "plain_numeral.hpp"
 #include "plain_numeral_avx2.hpp"
 
-#include <array>
 #include <bit>
 #include <cstdint>
-#include <string_view>
 
 #if defined(__x86_64__)
 #include <cpuid.h>
@@ -19,46 +17,32 @@ namespace stddev::tokens {
 
 namespace {
 
-constexpr std::array<bool, 256> make_spaces() {
-    std::array<bool, 256> t{};
-    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20);
-    return t;
-}
-// ASCII whitespace: tab to carriage return, the information separators, space.
-constexpr std::array<bool, 256> spaces = make_spaces();
-
-inline bool is_space(unsigned char c) { return spaces[c]; }
-
-// A numeral the plain converter declines, converted as the general reader
-// would: one sign, then fast_float over the rest, which must take it all.
-[[gnu::noinline]] bool convert_other_numeral(const char* first, const char* last, double& v) {
-    std::string_view rest(first, static_cast<std::size_t>(last - first));
-    const bool negative = take_sign(rest);
-    const char* q = rest.data();
-    if (q == last || !((*q >= '0' && *q <= '9') || *q == '.')) return false;
-    if (convert_prefix(q, last, v) != last) return false;
-    if (negative) v = -v;
-    return true;
+// Rung 4 of the ladder for a token the plain converters decline: one sign,
+// then fast_float over the rest, which must take it all.
+[[gnu::noinline]] bool general_token(const char* first, const char* last, double& v) {
+    if (first == last) return false;
+    const numeral_sign sign = sign_of(*first);
+    return general_numeral(first + sign.length, last, sign.negative, v);
 }
 
 // The value of the token [first, last) when it is a plain numeral, the
 // converter reading a few bytes past its end. Inlined into each loop.
-[[gnu::always_inline]] inline bool convert_token(const unsigned char* first, const unsigned char* last, double& v) {
+[[gnu::always_inline]] inline bool token_value(const unsigned char* first, const unsigned char* last, double& v) {
     const auto f = reinterpret_cast<const char*>(first);
     const auto l = reinterpret_cast<const char*>(last);
-    return convert_plain_numeral(f, l, v) || convert_other_numeral(f, l, v);
+    return plain_shape(f, l, v) || general_token(f, l, v);
 }
 
 // The same, called: for the tokens that stop the vector loops.
-[[gnu::noinline]] bool convert_stopped_token(const unsigned char* first, const unsigned char* last, double& v) {
-    return convert_token(first, last, v);
+[[gnu::noinline]] bool stopped_token_value(const unsigned char* first, const unsigned char* last, double& v) {
+    return token_value(first, last, v);
 }
 
 // The same for a token at the very end of the input.
-[[gnu::noinline]] bool convert_last_token(const unsigned char* first, const unsigned char* last, double& v) {
+[[gnu::noinline]] bool last_token_value(const unsigned char* first, const unsigned char* last, double& v) {
     const auto f = reinterpret_cast<const char*>(first);
     const auto l = reinterpret_cast<const char*>(last);
-    return convert_plain_numeral_unpadded(f, l, v) || convert_other_numeral(f, l, v);
+    return plain_shape_unpadded(f, l, v) || general_token(f, l, v);
 }
 
 // Byte by byte: the loop for processors without the vector ones, for the
@@ -66,15 +50,15 @@ inline bool is_space(unsigned char c) { return spaces[c]; }
 plain_run scalar_run(const unsigned char* p, const unsigned char* const end, bool final, std::span<double> out,
                      std::size_t n = 0) {
     while (n < out.size()) {
-        while (p < end && is_space(*p)) ++p;
+        while (p < end && is_ascii_space(*p)) ++p;
         if (p == end) break;
         const unsigned char* e = p;
-        while (e < end && !is_space(*e) && *e < 0x80) ++e;
+        while (e < end && !is_ascii_space(*e) && *e < 0x80) ++e;
         // A byte >= 0x80 in or after the token, or a token that may go on.
         if (e < end ? *e >= 0x80 : !final) break;
         double v;
         const bool padded = static_cast<std::size_t>(end - e) >= plain_numeral_padding;
-        if (!(padded ? convert_token(p, e, v) : convert_last_token(p, e, v))) break;
+        if (!(padded ? token_value(p, e, v) : last_token_value(p, e, v))) break;
         out[n++] = v;
         p = e;
     }
@@ -91,7 +75,7 @@ struct block_masks {
     std::uint64_t point;  // '.' (the AVX2 loop only)
 };
 
-// Each whitespace range is tested with one signed comparison, after an
+// The vector form of ascii_spaces: each whitespace range is tested with one signed comparison, after an
 // addition that moves its first byte to -128: 0x09..0x0D and 0x1C..0x20
 // become -128..-124.
 constexpr char shift_tab = static_cast<char>(0x80 - 0x09);
@@ -126,7 +110,7 @@ struct sse2_loop {
     }
     static constexpr std::ptrdiff_t reach_before = 0;  // how far before a token's end the converter reads
     static bool convert_common(const block_masks&, const unsigned char* p, int t, int e, double& v) {
-        return convert_common_numeral(reinterpret_cast<const char*>(p + t), reinterpret_cast<const char*>(p + e), v);
+        return common_shape(reinterpret_cast<const char*>(p + t), reinterpret_cast<const char*>(p + e), v);
     }
 };
 
@@ -162,9 +146,8 @@ struct avx2_loop {
     // from the block's masks.
     [[gnu::target("avx2,bmi,bmi2,lzcnt")]] static bool convert_common(const block_masks& m, const unsigned char* p,
                                                                       int t, int e, double& v) {
-        const unsigned char c = p[t];
-        const bool negative = c == '-';
-        const int sign = negative || c == '+' ? 1 : 0;
+        const numeral_sign s = sign_of(static_cast<char>(p[t]));
+        const int sign = static_cast<int>(s.length);
         const std::uint64_t token = below(e) & ~below(t + sign);
         const std::uint64_t point = token & m.point;
         if (!detail::digits_and_one_point(token, m.digit, point)) return false;
@@ -173,8 +156,8 @@ struct avx2_loop {
         // The point's byte counted from 32 bytes before the end, or 0.
         const auto from_end = static_cast<std::uint32_t>(e - static_cast<int>(_tzcnt_u64(point)));
         const std::uint32_t at = point != 0 ? 32 - from_end : 0;
-        return convert_checked_numeral_avx2(reinterpret_cast<const char*>(p + e), digits, at,
-                                            point != 0 ? from_end - 1 : 0, negative, v);
+        return checked_common_shape_avx2(reinterpret_cast<const char*>(p + e), digits, at,
+                                            point != 0 ? from_end - 1 : 0, s.negative, v);
     }
 };
 
@@ -288,7 +271,7 @@ template <typename loop>
             if (*e >= 0x80) return {s.at, n};
             break;
         }
-        if (!convert_stopped_token(s.at, e, out[n])) return {s.at, n};
+        if (!stopped_token_value(s.at, e, out[n])) return {s.at, n};
         if (++n == out.size()) return {e, n};
         p = e;
     }
@@ -298,11 +281,11 @@ plain_run sse2_run(const unsigned char* p, const unsigned char* end, bool final,
     return vector_run<sse2_loop>(p, end, final, out);
 }
 
-[[gnu::target("avx2,bmi,bmi2,lzcnt")]] bool avx2_numeral(const unsigned char* first, const unsigned char* last,
+[[gnu::target("avx2,bmi,bmi2,lzcnt")]] bool avx2_token_value(const unsigned char* first, const unsigned char* last,
                                                          double& v) {
     const auto f = reinterpret_cast<const char*>(first);
     const auto l = reinterpret_cast<const char*>(last);
-    return convert_common_numeral_avx2(f, l, v) || convert_stopped_token(first, last, v);
+    return common_shape_avx2(f, l, v) || stopped_token_value(first, last, v);
 }
 
 [[gnu::target("avx2,bmi,bmi2,lzcnt")]] plain_run avx2_run(const unsigned char* p, const unsigned char* end, bool final,
@@ -358,16 +341,16 @@ plain_run convert_plain_run(scan_loop loop, const unsigned char* p, const unsign
     }
 }
 
-bool convert_numeral(scan_loop loop, const char* first, const char* last, double& v) {
+bool numeral_in_loop(scan_loop loop, const char* first, const char* last, double& v) {
     static_assert(numeral_reach_before >= plain_numeral_avx2_reach && plain_numeral_padding <= 8);
     const auto f = reinterpret_cast<const unsigned char*>(first);
     const auto l = reinterpret_cast<const unsigned char*>(last);
 #if STDDEV_SCAN_X86
-    if (loop == scan_loop::avx2) return avx2_numeral(f, l, v);
+    if (loop == scan_loop::avx2) return avx2_token_value(f, l, v);
 #else
     (void)loop;
 #endif
-    return convert_token(f, l, v);
+    return token_value(f, l, v);
 }
 
 plain_run convert_plain_run(const unsigned char* p, const unsigned char* end, bool final, std::span<double> out) {

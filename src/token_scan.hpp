@@ -1,9 +1,12 @@
 // The batch reader's fast loop: runs of plain numerals, the common token,
-// found and converted in one pass. ASCII whitespace and the ends of tokens
-// are found 32 bytes at a time: with SSE2 (every x86-64 has it) in two
-// halves of 16, or with AVX2 where the processor has it, chosen once at run
-// time; elsewhere byte by byte, the loop that the vector ones must match
-// exactly.
+// found and converted in one pass. The input is classified 64 bytes at a
+// time, the ASCII whitespace and the bytes >= 0x80 of a block found at once
+// and its tokens' starts and ends taken from those masks: with SSE2 (every
+// x86-64 has it) in four windows of 16 bytes, or with AVX2, where the
+// processor has it, in two of 32, its digits and points as well; chosen
+// once at run time. Elsewhere, and for the last bytes of the input, byte by
+// byte: the loop that the vector ones must match exactly. Each loop climbs
+// the conversion ladder (conversion_ladder.hpp) from its own first rung.
 #pragma once
 
 #include <cstddef>
@@ -41,13 +44,13 @@ plain_run convert_plain_run(const unsigned char* p, const unsigned char* end, bo
 plain_run convert_plain_run(scan_loop loop, const unsigned char* p, const unsigned char* end, bool final,
                             std::span<double> out);
 
-// How many bytes before a token's end convert_numeral may read.
+// How many bytes before a token's end numeral_in_loop may read.
 inline constexpr std::size_t numeral_reach_before = 33;
 
 // The value of the token [first, last) as `loop` converts it in its run,
 // which the processor must be able to run: false when it is no number, or
 // not one the run takes. The 8 bytes after the token and the
 // numeral_reach_before bytes before its end must be readable.
-bool convert_numeral(scan_loop loop, const char* first, const char* last, double& v);
+bool numeral_in_loop(scan_loop loop, const char* first, const char* last, double& v);
 
 }  // namespace stddev::tokens

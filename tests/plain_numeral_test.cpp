@@ -13,8 +13,8 @@
 #include <string_view>
 #include <system_error>
 
-using stddev::tokens::convert_plain_numeral;
-using stddev::tokens::convert_plain_numeral_unpadded;
+using stddev::tokens::plain_shape;
+using stddev::tokens::plain_shape_unpadded;
 
 namespace {
 
@@ -38,10 +38,10 @@ std::optional<double> oracle(std::string_view s) {
 // bytes that would be digits of the token if they were read as such.
 std::optional<double> convert(std::string_view token) {
     double unpadded = 0;
-    const bool took = convert_plain_numeral_unpadded(token.data(), token.data() + token.size(), unpadded);
+    const bool took = plain_shape_unpadded(token.data(), token.data() + token.size(), unpadded);
     const std::string padded = std::string(token) + "99999999";
     double v = 0;
-    const bool took_padded = convert_plain_numeral(padded.data(), padded.data() + token.size(), v);
+    const bool took_padded = plain_shape(padded.data(), padded.data() + token.size(), v);
     EXPECT_EQ(took, took_padded) << token;
     if (!took || !took_padded) return std::nullopt;
     EXPECT_EQ(bits(v), bits(unpadded)) << token;
@@ -58,10 +58,10 @@ std::optional<double> convert_in_every_loop(std::string_view token) {
     const char* first = text.data() + before.size();
     const char* last = first + token.size();
     double scalar = 0;
-    const bool took = stddev::tokens::convert_numeral(scan_loop::scalar, first, last, scalar);
+    const bool took = stddev::tokens::numeral_in_loop(scan_loop::scalar, first, last, scalar);
     for (scan_loop loop : stddev::tokens::vector_loops()) {
         double v = 0;
-        EXPECT_EQ(stddev::tokens::convert_numeral(loop, first, last, v), took)
+        EXPECT_EQ(stddev::tokens::numeral_in_loop(loop, first, last, v), took)
             << token << " loop " << static_cast<int>(loop);
         if (took) {
             EXPECT_EQ(bits(v), bits(scalar)) << token << " loop " << static_cast<int>(loop);
