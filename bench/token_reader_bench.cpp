@@ -136,9 +136,7 @@ void convert_split_tokens(benchmark::State& state, Convert convert, std::size_t 
 
 // The numeral converter, against fast_float and from_chars on the same
 // tokens: what parsing costs.
-void BM_plain_numeral_only(benchmark::State& state) {
-    convert_split_tokens(state, stddev::tokens::plain_shape);
-}
+void BM_plain_numeral_only(benchmark::State& state) { convert_split_tokens(state, stddev::tokens::plain_shape); }
 BENCHMARK(BM_plain_numeral_only)->Unit(benchmark::kMillisecond);
 
 // Each loop's conversion (0 scalar, 1 SSE2, 2 AVX2) on the same tokens.

@@ -54,8 +54,7 @@ bool fast_float_value(std::string_view token, double& v) {
 
 void check_converter(std::string_view token, char after) {
     double unpadded = 0;
-    const bool took =
-        stddev::tokens::plain_shape_unpadded(token.data(), token.data() + token.size(), unpadded);
+    const bool took = stddev::tokens::plain_shape_unpadded(token.data(), token.data() + token.size(), unpadded);
     std::string padded(token);
     padded.append(stddev::tokens::plain_numeral_padding, after);
     double v = 0;

@@ -1,69 +1,36 @@
 #include "plain_numeral.hpp"
 
+#include "numeral_scanner.hpp"
+
 namespace stddev::tokens {
 
 namespace detail {
 
-namespace {
-
-struct digits_seen {
-    std::uint64_t w = 0;  // their value (wrapped when more than 19)
-    int count = 0;        // how many went into w
-};
-
-// Gathers the run of digits at p into `d`, eight at a time, and gives where
-// the run ends (at `last` at the latest). Reads eight bytes at a time from
-// p, so those after `last` must be readable.
-const char* gather(const char* p, const char* last, digits_seen& d) {
-    for (;;) {
-        const auto room = static_cast<unsigned>(std::min<std::ptrdiff_t>(last - p, 8));
-        const unsigned n = std::min(leading_digits(load8(p)), room);
-        if (n == 0) return p;
-        d.w = d.w * pow10_u64[n] + first_digits(load8(p), n);
-        d.count += static_cast<int>(n);
-        p += n;
-        if (n < 8) return p;
-    }
-}
-
-}  // namespace
-
 bool plain_shape_unsigned(const char* p, const char* last, bool negative, double& v) {
-    // The mantissa: leading zeros, which add nothing, then the digits that
-    // count, the point at most once among them.
-    const char* const mantissa = p;
-    while (p < last && *p == '0') ++p;
-    digits_seen d;
-    p = gather(p, last, d);
-    const char* const point = p;
-    int fraction_digits = 0;
-    if (p < last && *p == '.') {
-        ++p;
-        const char* const fraction = p;
-        if (d.count == 0) {
-            while (p < last && *p == '0') ++p;
+    // The grammar is numeral_scanner's; this rung takes its ASCII numerals
+    // without underscores, of at most 19 significant digits, gathered as
+    // they come.
+    numeral_scanner scanner;
+    std::uint64_t w = 0;
+    int digits = 0;
+    for (; p < last; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        const int digit = c >= '0' && c <= '9' ? c - '0' : -1;
+        switch (scanner.take(c, digit)) {
+        case numeral_scanner::role::significant_digit:
+            if (++digits > 19) return false;
+            w = w * 10 + static_cast<std::uint64_t>(digit);
+            break;
+        case numeral_scanner::role::underscore:
+        case numeral_scanner::role::invalid: return false;
+        default: break;
         }
-        p = gather(p, last, d);
-        fraction_digits = static_cast<int>(p - fraction);
     }
-    if (point - mantissa + fraction_digits == 0) return false;  // no digit at all
-    if (d.count > 19) return false;
-    int exponent = 0;
-    if (p < last && (*p == 'e' || *p == 'E')) {
-        ++p;
-        bool exponent_negative = false;
-        if (p < last && (*p == '-' || *p == '+')) exponent_negative = *p++ == '-';
-        const char* const exponent_digits = p;
-        // Past 99999 the value is zero or infinite whatever the digits: kept
-        // there, it stays clear of overflow and out of this method's range.
-        for (; p < last && *p >= '0' && *p <= '9'; ++p) {
-            if (exponent < 100'000) exponent = exponent * 10 + (*p - '0');
-        }
-        if (p == exponent_digits) return false;
-        if (exponent_negative) exponent = -exponent;
-    }
-    if (p != last) return false;
-    return nearest_double(d.w, exponent - fraction_digits, negative, v);
+    if (!scanner.complete()) return false;
+    // Past 99999 either way the value is zero or infinite whatever the
+    // digits: kept there, the power stays out of this method's range.
+    const std::int64_t q = std::clamp<std::int64_t>(scanner.scale() + scanner.exponent() - digits, -100'000, 100'000);
+    return nearest_double(w, static_cast<int>(q), negative, v);
 }
 
 }  // namespace detail

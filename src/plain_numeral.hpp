@@ -1,11 +1,13 @@
-// A converter for the numerals that make up nearly every input: an
-// optional sign, ASCII digits with an optional point and fraction, an
-// optional exponent, at most 19 digits from the first nonzero one. Digits
-// are gathered eight at a time; the nearest double comes from one IEEE
-// operation when the digits and the power of ten are both exact doubles
-// (Clinger), and otherwise from the digits times a 128-bit power of five
-// (Eisel and Lemire), where the error of the truncated product is bounded
-// and a result that bound leaves in doubt is declined rather than guessed.
+// Rungs 2 and 3 of the conversion ladder (conversion_ladder.hpp), for the
+// numerals that make up nearly every input: an optional sign, ASCII digits
+// with an optional point and fraction, an optional exponent, at most 19
+// digits from the first nonzero one. Rung 2, the common shapes, gathers
+// digits eight at a time; rung 3 reads any such numeral through
+// numeral_scanner. The nearest double comes from one IEEE operation when
+// the digits and the power of ten are both exact doubles (Clinger), and
+// otherwise from the digits times a 128-bit power of five (Eisel and
+// Lemire), where the error of the truncated product is bounded and a
+// result that bound leaves in doubt is declined rather than guessed.
 // Whatever it declines (other shapes, more digits, subnormal or infinite
 // results, doubt) the caller converts the general way.
 //

@@ -1,13 +1,13 @@
-// The numeral converter of the AVX2 loop, for the common shape (an
-// optional sign, at most 19 digits with at most one point among them, no
-// exponent): the token's bytes are checked and its digits gathered in one
-// 32-byte register, the point left out and the digits moved to the right
-// end, then turned into three numbers of eight digits by two multiply-adds
-// of neighbours, a pack and one more multiply-add. The nearest double
-// always comes from the 128-bit power of five, whatever the digits: one way
-// for every token, so no branch on the number of digits or on which method
-// applies. What it declines goes the general way (plain_shape,
-// then fast_float).
+// Rung 1 of the conversion ladder (conversion_ladder.hpp), the AVX2
+// loop's numeral converter, for the common shape (an optional sign, at
+// most 19 digits with at most one point among them, no exponent): the
+// token's bytes are checked and its digits gathered in one 32-byte
+// register, the point left out and the digits moved to the right end,
+// then turned into three numbers of eight digits by two multiply-adds of
+// neighbours, a pack and one more multiply-add. The nearest double
+// always comes from the 128-bit power of five, whatever the digits: one
+// way for every token, so no branch on the number of digits or on which
+// method applies. What it declines goes to the next rungs.
 //
 // Only for x86-64, and only to be called where the processor has AVX2.
 #pragma once
@@ -110,8 +110,7 @@ constexpr bool digits_and_one_point(Mask token, Mask digit, Mask token_points) {
 // The same as common_shape for the shape above, reading only the
 // plain_numeral_avx2_reach bytes before `last`.
 [[gnu::target("avx2,bmi,bmi2,lzcnt"), gnu::always_inline]] inline bool common_shape_avx2(const char* first,
-                                                                                                   const char* last,
-                                                                                                   double& v) {
+                                                                                         const char* last, double& v) {
     using namespace detail;
     const auto size = static_cast<std::size_t>(last - first);
     if (size - 1 >= 21) return false;

@@ -109,7 +109,7 @@ struct sse2_loop {
         return m;
     }
     static constexpr std::ptrdiff_t reach_before = 0;  // how far before a token's end the converter reads
-    static bool convert_common(const block_masks&, const unsigned char* p, int t, int e, double& v) {
+    static bool first_rung(const block_masks&, const unsigned char* p, int t, int e, double& v) {
         return common_shape(reinterpret_cast<const char*>(p + t), reinterpret_cast<const char*>(p + e), v);
     }
 };
@@ -144,8 +144,8 @@ struct avx2_loop {
     static constexpr std::ptrdiff_t reach_before = plain_numeral_avx2_reach;
     // The token from byte t to byte e of the block at p, its bytes checked
     // from the block's masks.
-    [[gnu::target("avx2,bmi,bmi2,lzcnt")]] static bool convert_common(const block_masks& m, const unsigned char* p,
-                                                                      int t, int e, double& v) {
+    [[gnu::target("avx2,bmi,bmi2,lzcnt")]] static bool first_rung(const block_masks& m, const unsigned char* p, int t,
+                                                                  int e, double& v) {
         const numeral_sign s = sign_of(static_cast<char>(p[t]));
         const int sign = static_cast<int>(s.length);
         const std::uint64_t token = below(e) & ~below(t + sign);
@@ -157,7 +157,7 @@ struct avx2_loop {
         const auto from_end = static_cast<std::uint32_t>(e - static_cast<int>(_tzcnt_u64(point)));
         const std::uint32_t at = point != 0 ? 32 - from_end : 0;
         return checked_common_shape_avx2(reinterpret_cast<const char*>(p + e), digits, at,
-                                            point != 0 ? from_end - 1 : 0, s.negative, v);
+                                         point != 0 ? from_end - 1 : 0, s.negative, v);
     }
 };
 
@@ -202,9 +202,9 @@ template <typename loop>
             if constexpr (loop::reach_before > 0) {
                 if (p + e0 < reach_from) return {block_stop::declined, p + t0, p + e0};
             }
-            if (!loop::convert_common(m, p, t0, e0, out[n])) return {block_stop::declined, p + t0, p + e0};
+            if (!loop::first_rung(m, p, t0, e0, out[n])) return {block_stop::declined, p + t0, p + e0};
             if (++n == out.size()) return {block_stop::full, p + e0, nullptr};
-            if (!loop::convert_common(m, p, t1, e1, out[n])) return {block_stop::declined, p + t1, p + e1};
+            if (!loop::first_rung(m, p, t1, e1, out[n])) return {block_stop::declined, p + t1, p + e1};
             if (++n == out.size()) return {block_stop::full, p + e1, nullptr};
             p += e1;
             continue;
@@ -227,7 +227,7 @@ template <typename loop>
             if constexpr (loop::reach_before > 0) {
                 if (p + e < reach_from) return {block_stop::declined, p + t, p + e};
             }
-            if (!loop::convert_common(m, p, t, e, out[n])) return {block_stop::declined, p + t, p + e};
+            if (!loop::first_rung(m, p, t, e, out[n])) return {block_stop::declined, p + t, p + e};
             if (++n == out.size()) return {block_stop::full, p + e, nullptr};
         }
         if (stop != nullptr) return {block_stop::other_token, stop, nullptr};
@@ -282,7 +282,7 @@ plain_run sse2_run(const unsigned char* p, const unsigned char* end, bool final,
 }
 
 [[gnu::target("avx2,bmi,bmi2,lzcnt")]] bool avx2_token_value(const unsigned char* first, const unsigned char* last,
-                                                         double& v) {
+                                                             double& v) {
     const auto f = reinterpret_cast<const char*>(first);
     const auto l = reinterpret_cast<const char*>(last);
     return common_shape_avx2(f, l, v) || stopped_token_value(first, last, v);
