@@ -17,10 +17,19 @@ bool plain_shape_unsigned(const char* p, const char* last, bool negative, double
         const auto c = static_cast<unsigned char>(*p);
         const int digit = c >= '0' && c <= '9' ? c - '0' : -1;
         switch (scanner.take(c, digit)) {
-        case numeral_scanner::role::significant_digit:
-            if (++digits > 19) return false;
-            w = w * 10 + static_cast<std::uint64_t>(digit);
+        case numeral_scanner::role::significant_digit: {
+            // The digits after it, to the end of their run, are as
+            // significant: taken at once.
+            const char* run = p;
+            do {
+                if (++digits > 19) return false;
+                w = w * 10 + static_cast<std::uint64_t>(*run - '0');
+                ++run;
+            } while (run < last && *run >= '0' && *run <= '9');
+            if (run - p > 1) scanner.take_significant_digits(run - p - 1);
+            p = run - 1;
             break;
+        }
         case numeral_scanner::role::underscore:
         case numeral_scanner::role::invalid: return false;
         default: break;
