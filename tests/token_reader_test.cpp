@@ -73,7 +73,7 @@ TEST(ParseNumber, AcceptsEveryFormOfTheGrammar) {
     }
 }
 
-// The value convert_prefix gives a numeral that the conversion reports as
+// The value general_numeral gives a numeral that the conversion reports as
 // out of range (the fast_float of Debian 12 reports none: it gives the
 // infinity or zero itself), told apart by the magnitude alone.
 TEST(ParseNumber, OutOfRangeNumeralsGiveAnInfinityOrZero) {
