@@ -1,5 +1,5 @@
-// The grammar of a number token and its conversion to the nearest double,
-// the ladder of conversion_ladder.hpp's last rung and what lies beyond it.
+// The grammar of a number token and its conversion to the nearest double:
+// any token, its plain numerals by the last rung of conversion_ladder.hpp.
 //
 // The grammar of a number, which must be the whole token:
 //   [+|-] ( numeral | inf | infinity | nan )     words in any letter case
