@@ -4,6 +4,7 @@
 
 #ifdef STDDEV_HAVE_LIBEDIT
 
+#include "platform/shared_library.hpp"
 #include "platform/standard_streams.hpp"
 #include "program_name.hpp"
 #include "unicode_tables.hpp"
@@ -15,7 +16,6 @@
 #include <optional>
 #include <utility>
 
-#include <dlfcn.h>
 #include <histedit.h>
 
 namespace stddev {
@@ -39,7 +39,7 @@ struct libedit {
 
 template <class Function>
 bool resolve(void* library, const char* name, Function& function) {
-    void* symbol = ::dlsym(library, name);
+    void* symbol = platform::library_symbol(library, name);
     if (symbol == nullptr) return false;
     function = reinterpret_cast<Function>(symbol);
     return true;
@@ -48,7 +48,7 @@ bool resolve(void* library, const char* name, Function& function) {
 std::optional<libedit> load_libedit() {
     // The library the build found, by its soname, so the one at run time
     // has the same interface.
-    void* library = ::dlopen(STDDEV_LIBEDIT_SONAME, RTLD_NOW | RTLD_LOCAL);
+    void* library = platform::load_library(STDDEV_LIBEDIT_SONAME);
     if (library == nullptr) return std::nullopt;
     libedit f{};
     if (resolve(library, "el_init", f.el_init) && resolve(library, "el_end", f.el_end) &&
@@ -58,7 +58,7 @@ std::optional<libedit> load_libedit() {
         // Kept loaded until the program ends.
         return f;
     }
-    ::dlclose(library);
+    platform::unload_library(library);
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // working directory, creating their directory when it is missing.
 #include "command_line.hpp"
 #include "failure_report.hpp"
+#include "platform/directory.hpp"
 #include "platform/environment.hpp"
 #include "platform/standard_streams.hpp"
 #include "program_error.hpp"
@@ -40,7 +41,7 @@ constexpr stddev::program_info program{
 void make_data_directory() {
     const std::string shown = stddev::quoted_name(stddev::test_data_dir);
     std::error_code ec;
-    std::filesystem::create_directory(stddev::test_data_dir, ec);
+    ec = stddev::platform::create_directory(stddev::test_data_dir);
     if (!ec) return;
     std::error_code status_ec;
     if (std::filesystem::exists(stddev::test_data_dir, status_ec)) {

@@ -1,5 +1,6 @@
 #include "platform/input_file.hpp"
 
+#include "platform/posix_files.hpp"
 #include "platform/standard_streams.hpp"
 #include "program_error.hpp"
 #include "quoting.hpp"
@@ -18,20 +19,13 @@ namespace {
     throw_io_error("cannot open " + quoted_name(name), err);
 }
 
-// The size of the regular file open on `fd`; nothing for anything else.
-std::optional<std::uint64_t> size_if_regular(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(st.st_size);
-}
-
 // At the end of the file open on `fd`, once `size` bytes long: whether it
 // lost bytes that were never read. Both the offset reached and the size
 // now must fall short, so that a file whose size only promises more (as
 // those of /sys do) is not taken for one that shrank.
 bool shrank(int fd, std::uint64_t size) {
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
-    const std::optional<std::uint64_t> now = size_if_regular(fd);
+    const std::optional<std::uint64_t> now = posix::regular_size(fd);
     return at >= 0 && static_cast<std::uint64_t>(at) < size && now && *now < size;
 }
 
@@ -55,14 +49,11 @@ void widen_if_pipe(int fd) {
 
 input_file::input_file(const std::string& name) : name_(name) {
     if (name == standard_input_name) {
-        size_ = size_if_regular(STDIN_FILENO);
+        size_ = posix::regular_size(STDIN_FILENO);
         widen_if_pipe(STDIN_FILENO);
         return;
     }
-    int fd;
-    do {
-        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = posix::open_retrying(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) cannot_open(name, errno);
     // A directory opens for reading here; refuse it now rather than at
     // the first read.
@@ -72,16 +63,16 @@ input_file::input_file(const std::string& name) : name_(name) {
         cannot_open(name, EISDIR);
     }
     handle_ = fd;
-    size_ = size_if_regular(fd);
+    size_ = posix::regular_size(fd);
     widen_if_pipe(fd);
 }
 
 input_file::~input_file() {
-    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+    if (handle_ >= 0) ::close(posix::descriptor_of(handle_));
 }
 
 std::size_t input_file::read(char* buf, std::size_t cap) {
-    const int fd = handle_ >= 0 ? static_cast<int>(handle_) : STDIN_FILENO;
+    const int fd = handle_ >= 0 ? posix::descriptor_of(handle_) : STDIN_FILENO;
     std::size_t n;
     if (handle_ < 0) {
         n = read_stdin(buf, cap);
@@ -113,19 +104,14 @@ void check_input(const std::string& name) {
     // permissions, a socket, a device without its driver). Without
     // blocking, so that a terminal line waiting for a carrier does not hold
     // up the check.
-    int fd;
-    do {
-        fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = posix::open_retrying(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) cannot_open(name, errno);
     ::close(fd);
 }
 
 std::optional<std::uint64_t> regular_file_size(const std::string& name) {
     if (name == standard_input_name) return stdin_file_size();
-    struct stat st {};
-    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(st.st_size);
+    return posix::regular_size(name.c_str());
 }
 
 }  // namespace stddev::platform

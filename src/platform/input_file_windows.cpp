@@ -1,6 +1,7 @@
 #include "platform/input_file.hpp"
 
 #include "platform/standard_streams.hpp"
+#include "platform/windows_files.hpp"
 #include "platform/windows_text.hpp"
 #include "program_error.hpp"
 #include "quoting.hpp"
@@ -12,21 +13,12 @@ namespace stddev::platform {
 
 namespace {
 
-HANDLE handle_of(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
-
-// The size of the disk file open on `h`; nothing for anything else.
-std::optional<std::uint64_t> size_if_disk_file(HANDLE h) {
-    LARGE_INTEGER size{};
-    if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileSizeEx(h, &size) || size.QuadPart < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(size.QuadPart);
-}
-
 // At the end of the file open on `h`, once `size` bytes long: whether it
 // lost bytes that were never read (the offset reached and the size now
 // both fall short).
 bool shrank(HANDLE h, std::uint64_t size) {
     LARGE_INTEGER at{};
-    const std::optional<std::uint64_t> now = size_if_disk_file(h);
+    const std::optional<std::uint64_t> now = windows::disk_file_size(h);
     return ::SetFilePointerEx(h, LARGE_INTEGER{}, &at, FILE_CURRENT) && at.QuadPart >= 0 &&
            static_cast<std::uint64_t>(at.QuadPart) < size && now && *now < size;
 }
@@ -59,20 +51,20 @@ HANDLE open_for_reading(const std::string& name) {
 
 input_file::input_file(const std::string& name) : name_(name) {
     if (name == standard_input_name) {
-        size_ = size_if_disk_file(::GetStdHandle(STD_INPUT_HANDLE));
+        size_ = windows::disk_file_size(::GetStdHandle(STD_INPUT_HANDLE));
         return;
     }
     HANDLE h = open_for_reading(name);
     handle_ = reinterpret_cast<std::intptr_t>(h);
-    size_ = size_if_disk_file(h);
+    size_ = windows::disk_file_size(h);
 }
 
 input_file::~input_file() {
-    if (handle_ != -1) ::CloseHandle(handle_of(handle_));
+    if (handle_ != -1) ::CloseHandle(windows::handle_of(handle_));
 }
 
 std::size_t input_file::read(char* buf, std::size_t cap) {
-    HANDLE h = handle_ != -1 ? handle_of(handle_) : ::GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE h = handle_ != -1 ? windows::handle_of(handle_) : ::GetStdHandle(STD_INPUT_HANDLE);
     std::size_t n = 0;
     if (handle_ == -1) {
         n = read_stdin(buf, cap);

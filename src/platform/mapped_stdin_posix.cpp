@@ -1,6 +1,7 @@
 #include "platform/mapped_stdin.hpp"
 
 #include "platform/input_file.hpp"
+#include "platform/posix_files.hpp"
 #include "program_error.hpp"
 #include "quoting.hpp"
 
@@ -9,7 +10,6 @@
 #include <string>
 
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace stddev::platform {
@@ -44,15 +44,15 @@ bool catch_bus_errors(const char* program, struct sigaction& previous) {
 }  // namespace
 
 mapped_stdin::mapped_stdin(const char* program) {
-    struct stat st {};
-    if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return;
+    const std::optional<std::uint64_t> file_size = posix::regular_size(STDIN_FILENO);
+    if (!file_size) return;
     const off_t at = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
-    if (at < 0 || at >= st.st_size) return;
+    if (at < 0 || static_cast<std::uint64_t>(at) >= *file_size) return;
     const long page = ::sysconf(_SC_PAGESIZE);
     if (page <= 0) return;
     if (!catch_bus_errors(program, previous_bus_action)) return;
     const off_t start = at - at % page;
-    const auto size = static_cast<std::size_t>(st.st_size - start);
+    const auto size = static_cast<std::size_t>(*file_size - static_cast<std::uint64_t>(start));
     void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, STDIN_FILENO, start);
     if (p == MAP_FAILED) {
         (void)::sigaction(SIGBUS, &previous_bus_action, nullptr);
@@ -76,9 +76,9 @@ mapped_stdin::~mapped_stdin() {
 
 void mapped_stdin::check_not_shrunk() const {
     if (base_ == nullptr) return;
-    struct stat st {};
-    if (::fstat(STDIN_FILENO, &st) != 0 || st.st_size < 0) return;
-    if (static_cast<std::uint64_t>(st.st_size) < static_cast<std::uint64_t>(start_) + size_) {
+    const std::optional<std::uint64_t> now = posix::regular_size(STDIN_FILENO);
+    if (!now) return;
+    if (*now < static_cast<std::uint64_t>(start_) + size_) {
         throw io_error("cannot read " + std::string(standard_input_in_messages) + ": " +
                        std::string(shrank_while_read));
     }

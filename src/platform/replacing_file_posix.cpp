@@ -1,12 +1,12 @@
 #include "platform/replacing_file.hpp"
 
+#include "platform/posix_files.hpp"
 #include "program_error.hpp"
 #include "quoting.hpp"
 
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,10 +41,7 @@ replacing_file::replacing_file(std::string path) : path_(std::move(path)), targe
     struct stat st {};
     const bool exists = ::stat(path_.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
-        int fd;
-        do {
-            fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-        } while (fd < 0 && errno == EINTR);
+        const int fd = posix::open_retrying(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd < 0) throw_io_error("cannot open " + shown, errno);
         handle_ = fd;
         return;
@@ -57,14 +54,9 @@ replacing_file::replacing_file(std::string path) : path_(std::move(path)), targe
             std::free(real);
         }
     }
-    std::string name = directory_of(target_) + "." + base_name_of(target_) + ".XXXXXX";
-    std::vector<char> buf(name.begin(), name.end());
-    buf.push_back('\0');
-    const int fd = ::mkstemp(buf.data());
+    const int fd = posix::create_fresh_file(directory_of(target_) + "." + base_name_of(target_) + ".", temporary_);
     if (fd < 0) throw_io_error("cannot open " + shown, errno);
-    temporary_ = buf.data();
     handle_ = fd;
-    (void)::fcntl(fd, F_SETFD, FD_CLOEXEC);
     if (::fchmod(fd, exists ? (st.st_mode & 07777) : new_file_mode()) != 0) {
         const int err = errno;
         ::close(fd);
@@ -75,26 +67,18 @@ replacing_file::replacing_file(std::string path) : path_(std::move(path)), targe
 }
 
 replacing_file::~replacing_file() {
-    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+    if (handle_ >= 0) ::close(posix::descriptor_of(handle_));
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
 void replacing_file::write(std::string_view bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(static_cast<int>(handle_), p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw_io_error("cannot write " + quoted_name(path_), errno);
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    if (const int err = posix::write_all(posix::descriptor_of(handle_), bytes); err != 0) {
+        throw_io_error("cannot write " + quoted_name(path_), err);
     }
 }
 
 void replacing_file::commit() {
-    const int fd = static_cast<int>(std::exchange(handle_, -1));
+    const int fd = posix::descriptor_of(std::exchange(handle_, -1));
     // On the device before the rename, so that the name never leads to a
     // file whose content is still to come.
     if (!temporary_.empty() && ::fsync(fd) != 0) {

@@ -1,16 +1,14 @@
 #include "platform/replacing_file.hpp"
 
+#include "platform/windows_files.hpp"
 #include "platform/windows_text.hpp"
 #include "quoting.hpp"
 
-#include <algorithm>
 #include <utility>
 
 namespace stddev::platform {
 
 namespace {
-
-HANDLE handle_of(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 // The directory part of `path`, with its separator ("" in the working
 // directory).
@@ -37,46 +35,28 @@ replacing_file::replacing_file(std::string path) : path_(std::move(path)), targe
         handle_ = reinterpret_cast<std::intptr_t>(h);
         return;
     }
-    // A fresh name beside the file: the process id and a count, tried
-    // until free.
-    const std::wstring base =
-        directory_of(wide) + L"." + base_name_of(wide) + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-";
-    for (unsigned attempt = 0;; ++attempt) {
-        const std::wstring name = base + std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(attempt);
-        HANDLE h = ::CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            handle_ = reinterpret_cast<std::intptr_t>(h);
-            temporary_ = windows::utf8_of(name.c_str(), name.size());
-            return;
-        }
-        const DWORD err = ::GetLastError();
-        if (err != ERROR_FILE_EXISTS || attempt == 100)
-            windows::throw_io_error("cannot open " + quoted_name(path_), err);
-    }
+    // A fresh name beside the file.
+    std::wstring name;
+    HANDLE h = windows::create_fresh_file(directory_of(wide) + L"." + base_name_of(wide) + L".", L"", GENERIC_WRITE,
+                                          FILE_ATTRIBUTE_NORMAL, name);
+    if (h == INVALID_HANDLE_VALUE) windows::throw_io_error("cannot open " + quoted_name(path_), ::GetLastError());
+    handle_ = reinterpret_cast<std::intptr_t>(h);
+    temporary_ = windows::utf8_of(name.c_str(), name.size());
 }
 
 replacing_file::~replacing_file() {
-    if (handle_ != -1) ::CloseHandle(handle_of(handle_));
+    if (handle_ != -1) ::CloseHandle(windows::handle_of(handle_));
     if (!temporary_.empty()) ::DeleteFileW(windows::utf16_of(temporary_).c_str());
 }
 
 void replacing_file::write(std::string_view bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        DWORD written = 0;
-        const auto n = static_cast<DWORD>(std::min(left, windows::max_io));
-        if (!::WriteFile(handle_of(handle_), p, n, &written, nullptr) || written == 0) {
-            const DWORD err = written == 0 && ::GetLastError() == 0 ? ERROR_WRITE_FAULT : ::GetLastError();
-            windows::throw_io_error("cannot write " + quoted_name(path_), err);
-        }
-        p += written;
-        left -= written;
+    if (const DWORD err = windows::write_all(windows::handle_of(handle_), bytes); err != 0) {
+        windows::throw_io_error("cannot write " + quoted_name(path_), err);
     }
 }
 
 void replacing_file::commit() {
-    HANDLE h = handle_of(std::exchange(handle_, -1));
+    HANDLE h = windows::handle_of(std::exchange(handle_, -1));
     if (!temporary_.empty() && !::FlushFileBuffers(h)) {
         const DWORD err = ::GetLastError();
         ::CloseHandle(h);

@@ -1,11 +1,11 @@
 #include "platform/standard_streams.hpp"
 
+#include "platform/posix_files.hpp"
 #include "program_error.hpp"
 
 #include <cerrno>
 #include <string>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace stddev::platform {
@@ -22,32 +22,10 @@ std::size_t read_stdin(char* buf, std::size_t cap) {
     }
 }
 
-std::optional<std::uint64_t> stdin_file_size() {
-    struct stat st {};
-    if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(st.st_size);
-}
-
-namespace {
-// Gives the errno of the failure, 0 on success.
-int write_fd(int fd, std::string_view text) noexcept {
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-}  // namespace
+std::optional<std::uint64_t> stdin_file_size() { return posix::regular_size(STDIN_FILENO); }
 
 void write_all(stream s, std::string_view text) {
-    int err = write_fd(s == stream::out ? STDOUT_FILENO : STDERR_FILENO, text);
+    int err = posix::write_all(s == stream::out ? STDOUT_FILENO : STDERR_FILENO, text);
     if (err != 0) throw_io_error("write error", err);
 }
 
@@ -59,7 +37,7 @@ void write_error_line(std::string_view text) noexcept {
     } catch (...) {
         return;
     }
-    (void)write_fd(STDERR_FILENO, line);
+    (void)posix::write_all(STDERR_FILENO, line);
 }
 
 void close_stdout() {

@@ -5,6 +5,7 @@
 // way, so the rest of the program sees UTF-8 whatever the console's code page.
 #include "platform/standard_streams.hpp"
 
+#include "platform/windows_files.hpp"
 #include "platform/windows_text.hpp"
 
 #include <algorithm>
@@ -108,17 +109,7 @@ DWORD write_console(HANDLE h, std::string_view text) {
 DWORD write_handle(HANDLE h, std::string_view text) {
     if (text.empty()) return 0;
     if (windows::is_console(h)) return write_console(h, text);
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        DWORD written = 0;
-        if (!::WriteFile(h, p, static_cast<DWORD>(std::min(left, windows::max_io)), &written, nullptr))
-            return ::GetLastError();
-        if (written == 0) return ERROR_WRITE_FAULT;
-        p += written;
-        left -= written;
-    }
-    return 0;
+    return windows::write_all(h, text);
 }
 
 }  // namespace
@@ -138,12 +129,7 @@ std::size_t read_stdin(char* buf, std::size_t cap) {
     windows::throw_io_error("cannot read standard input", err);
 }
 
-std::optional<std::uint64_t> stdin_file_size() {
-    HANDLE h = ::GetStdHandle(STD_INPUT_HANDLE);
-    LARGE_INTEGER size{};
-    if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileSizeEx(h, &size) || size.QuadPart < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(size.QuadPart);
-}
+std::optional<std::uint64_t> stdin_file_size() { return windows::disk_file_size(::GetStdHandle(STD_INPUT_HANDLE)); }
 
 void write_all(stream s, std::string_view text) {
     DWORD err = write_handle(::GetStdHandle(s == stream::out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE), text);

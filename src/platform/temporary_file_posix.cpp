@@ -1,12 +1,12 @@
 #include "platform/temporary_file.hpp"
 
+#include "platform/posix_files.hpp"
 #include "program_error.hpp"
 #include "quoting.hpp"
 
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,26 +20,23 @@ namespace {
 // fresh name that is removed at once. Gives the descriptor, or -1 with errno.
 int open_unnamed(const std::string& dir) {
 #ifdef O_TMPFILE
-    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = posix::open_retrying(dir.c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) return fd;
     // Errors that say only that this file system or kernel has no O_TMPFILE.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
 #endif
     std::string path = dir;
     if (path.empty() || path.back() != '/') path.push_back('/');
-    path += "stddev-XXXXXX";
-    std::vector<char> name(path.begin(), path.end());
-    name.push_back('\0');
-    int fd2 = ::mkstemp(name.data());
-    if (fd2 < 0) return -1;
-    if (::unlink(name.data()) != 0) {
-        int err = errno;
-        ::close(fd2);
+    std::string name;
+    const int named = posix::create_fresh_file(path + "stddev-", name);
+    if (named < 0) return -1;
+    if (::unlink(name.c_str()) != 0) {
+        const int err = errno;
+        ::close(named);
         errno = err;
         return -1;
     }
-    ::fcntl(fd2, F_SETFD, FD_CLOEXEC);
-    return fd2;
+    return named;
 }
 
 }  // namespace
@@ -50,26 +47,19 @@ temporary_file::temporary_file(std::string dir) : dir_(std::move(dir)) {
     handle_ = fd;
 }
 
-temporary_file::~temporary_file() { ::close(static_cast<int>(handle_)); }
+temporary_file::~temporary_file() { ::close(posix::descriptor_of(handle_)); }
 
 void temporary_file::write(const void* data, std::size_t size) {
-    auto p = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(static_cast<int>(handle_), p, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw_io_error("cannot write a temporary file in " + quoted_name(dir_), errno);
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    const int err =
+        posix::write_all(posix::descriptor_of(handle_), std::string_view(static_cast<const char*>(data), size));
+    if (err != 0) throw_io_error("cannot write a temporary file in " + quoted_name(dir_), err);
 }
 
 std::size_t temporary_file::read_at(std::uint64_t offset, void* buf, std::size_t size) const {
     auto p = static_cast<char*>(buf);
     std::size_t got = 0;
     while (got < size) {
-        ssize_t n = ::pread(static_cast<int>(handle_), p + got, size - got, static_cast<off_t>(offset + got));
+        ssize_t n = ::pread(posix::descriptor_of(handle_), p + got, size - got, static_cast<off_t>(offset + got));
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;

@@ -1,5 +1,6 @@
 #include "platform/temporary_file.hpp"
 
+#include "platform/windows_files.hpp"
 #include "platform/windows_text.hpp"
 #include "quoting.hpp"
 
@@ -9,49 +10,28 @@
 
 namespace stddev::platform {
 
-namespace {
-
-HANDLE handle_of(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
-
-}  // namespace
-
 // Windows files always have a name; FILE_FLAG_DELETE_ON_CLOSE removes it
 // when the last handle closes, which the system does however the process
-// ends. The name is fresh: the process id and a count, tried until free.
+// ends. The name is fresh.
 temporary_file::temporary_file(std::string dir) : dir_(std::move(dir)) {
-    std::wstring base = windows::utf16_of(dir_);
-    if (!base.empty() && base.back() != L'\\' && base.back() != L'/') base.push_back(L'\\');
-    base += L"stddev-" + std::to_wstring(::GetCurrentProcessId()) + L"-";
-    for (unsigned attempt = 0;; ++attempt) {
-        const std::wstring name =
-            base + std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(attempt) + L".tmp";
-        HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            handle_ = reinterpret_cast<std::intptr_t>(h);
-            return;
-        }
-        const DWORD err = ::GetLastError();
-        if (err != ERROR_FILE_EXISTS || attempt == 100) {
-            windows::throw_io_error("cannot write a temporary file in " + quoted_name(dir_), err);
-        }
+    std::wstring prefix = windows::utf16_of(dir_);
+    if (!prefix.empty() && prefix.back() != L'\\' && prefix.back() != L'/') prefix.push_back(L'\\');
+    prefix += L"stddev-";
+    std::wstring name;
+    HANDLE h = windows::create_fresh_file(prefix, L".tmp", GENERIC_READ | GENERIC_WRITE,
+                                          FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, name);
+    if (h == INVALID_HANDLE_VALUE) {
+        windows::throw_io_error("cannot write a temporary file in " + quoted_name(dir_), ::GetLastError());
     }
+    handle_ = reinterpret_cast<std::intptr_t>(h);
 }
 
-temporary_file::~temporary_file() { ::CloseHandle(handle_of(handle_)); }
+temporary_file::~temporary_file() { ::CloseHandle(windows::handle_of(handle_)); }
 
 void temporary_file::write(const void* data, std::size_t size) {
-    auto p = static_cast<const char*>(data);
-    while (size > 0) {
-        DWORD written = 0;
-        const auto n = static_cast<DWORD>(std::min(size, windows::max_io));
-        if (!::WriteFile(handle_of(handle_), p, n, &written, nullptr) || written == 0) {
-            const DWORD err = written == 0 && ::GetLastError() == 0 ? ERROR_WRITE_FAULT : ::GetLastError();
-            windows::throw_io_error("cannot write a temporary file in " + quoted_name(dir_), err);
-        }
-        p += written;
-        size -= written;
-    }
+    const DWORD err =
+        windows::write_all(windows::handle_of(handle_), std::string_view(static_cast<const char*>(data), size));
+    if (err != 0) windows::throw_io_error("cannot write a temporary file in " + quoted_name(dir_), err);
 }
 
 std::size_t temporary_file::read_at(std::uint64_t offset, void* buf, std::size_t size) const {
@@ -66,7 +46,7 @@ std::size_t temporary_file::read_at(std::uint64_t offset, void* buf, std::size_t
         at.OffsetHigh = static_cast<DWORD>(from >> 32);
         DWORD n = 0;
         const auto want = static_cast<DWORD>(std::min(size - got, windows::max_io));
-        if (!::ReadFile(handle_of(handle_), p + got, want, &n, &at)) {
+        if (!::ReadFile(windows::handle_of(handle_), p + got, want, &n, &at)) {
             const DWORD err = ::GetLastError();
             if (err == ERROR_HANDLE_EOF) break;
             windows::throw_io_error("cannot read a temporary file in " + quoted_name(dir_), err);
