@@ -1,7 +1,9 @@
 // The files of the platform layer, POSIX and Windows alike (the Windows
-// build runs them under Wine): FILE operands read as raw bytes, and the
-// temporary file that takes the values past the memory budget.
+// build runs them under Wine): FILE operands read as raw bytes, the file
+// written whole or not at all, and the temporary file that takes the values
+// past the memory budget.
 #include "platform/input_file.hpp"
+#include "platform/replacing_file.hpp"
 #include "platform/temporary_file.hpp"
 #include "program_error.hpp"
 #include "quoting.hpp"
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,6 +105,23 @@ TEST_F(InputFile, WhatCannotBeReadIsNamed) {
     EXPECT_EQ(message_of(open, dir), "cannot open " + stddev::quoted_name(dir) + ": Is a directory");
     EXPECT_EQ(platform::regular_file_size(missing), std::nullopt);
     EXPECT_EQ(platform::regular_file_size(dir), std::nullopt);
+}
+
+using ReplacingFile = InDirectory;
+
+TEST_F(ReplacingFile, IsWrittenUnderAHiddenNameBesideIt) {
+    const std::string name = path("x.txt");
+    platform::replacing_file file(name);
+    file.write("1\n");
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind(".x.txt.", 0), 0u) << names[0];
+    EXPECT_GT(names[0].size(), std::string(".x.txt.").size()) << names[0];
+    file.commit();
+    std::ifstream in(name, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "1\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 using TemporaryFile = InDirectory;

@@ -16,6 +16,8 @@ TEST(QuotedName, AsTheGnuToolsQuote) {
         std::string name, shown;
     } cases[] = {
         {"data.txt", "data.txt"},
+        {"a0", "a0"},
+        {"09AZaz", "09AZaz"},  // the ends of each range of letters and digits
         {"./a/b-c_d%e+f,g@h]{i}", "./a/b-c_d%e+f,g@h]{i}"},
         {"a#b~c", "a#b~c"},
         {"", "''"},

@@ -82,6 +82,13 @@ class TestDataCommandTest(harness.InTemporaryDirectory):
                     RESULT.fullmatch(proc.stdout[:-len(BUILD.line_end)]),
                     proc.stdout)
 
+    def test_standard_input_closed(self):
+        # stddev-testdata <&-: a file it makes may then be descriptor 0.
+        proc = BUILD.run_batch([TESTDATA], cwd=self.cwd, preexec_fn=lambda: os.close(0))
+        self.assertEqual(proc.triple(), (0, b"", named(FILES)))
+        self.assertEqual(sorted(os.listdir(os.path.join(self.cwd, DATA_DIR))),
+                         sorted(name for name, _ in FILES))
+
     def test_second_run_replaces_every_file(self):
         first = self.generate()
         second = self.generate()
