@@ -225,12 +225,17 @@ class MemoryBudgetTest(Case):
                     self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, line("0.000000"), b""))
 
     def test_temporary_file_with_standard_input_closed(self):
-        # stddev --max-memory 0 FILE <&-: the temporary file is descriptor 0,
-        # made with O_TMPFILE or, where the file system has none, by mkstemp.
-        expected = run([self.data])
+        # stddev --max-memory 8 FILE <&-: FILE is descriptor 0 while it is
+        # read. Its last value is the one past the budget of one value, and no
+        # line end follows it, so the reader has that value only at the end of
+        # the input, once FILE is closed: the temporary file is made then and
+        # is descriptor 0, with O_TMPFILE or, where the file system has none,
+        # by mkstemp.
+        values = write(os.path.join(self.data_dir.name, "last-past-the-budget.txt"), b"1\n3")
+        expected = run([values])
         for how, env in [("O_TMPFILE", {}), ("mkstemp", on_another_system(self, STAND_IN_NO_O_TMPFILE="1"))]:
             with self.subTest(how=how):
-                proc = run(["--max-memory", "0", self.data], stdin=None, env=dict(env, TMPDIR=self.dir),
+                proc = run(["--max-memory", "8", values], stdin=None, env=dict(env, TMPDIR=self.dir),
                            preexec_fn=lambda: os.close(0))
                 self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, expected.stdout, b""))
                 self.assertEqual(os.listdir(self.dir), [])
