@@ -229,7 +229,11 @@ def take_terminal():
 class Terminal:
     """A program of `build`, behind its runner, with standard input on a
     fresh pseudo-terminal, standard output and standard error on it too or
-    on pipes; the session may take the build's timeout, or `timeout`. By default the
+    on pipes. Each wait of the session ends with what it waits for, or
+    fails once nothing has happened for the build's timeout, or `timeout`,
+    seconds: no byte from the program, no key taken by it, no stream
+    closed. A slow program, on a busy machine, is not a failure; one that
+    has stopped is, and the failure names what did not come. By default the
     terminal is canonical, without echo and without translation of line
     ends, so that bytes pass unchanged both ways; with `as_is` it keeps the
     system's settings, as a person's terminal has them. With `controlling`
@@ -269,20 +273,27 @@ class Terminal:
         self.got = {"stdout": b"", "stderr": b"", "terminal": b""}
         self.taken = dict.fromkeys(self.got, 0)
         self.timeout = timeout or build.timeout
+        self.happened()
+
+    def happened(self):
+        """Something happened: the bound of the wait starts again."""
         self.deadline = time.monotonic() + self.timeout
 
-    def pump(self, done=lambda: False, quiet=None):
+    def pump(self, done=lambda: False, quiet=None, awaited="the end of every stream"):
         """Reads until done() holds or every stream is closed, or with
-        `quiet` once nothing has come for that many seconds."""
+        `quiet` once nothing has come for that many seconds. Fails, naming
+        what was `awaited`, once nothing has happened for the timeout."""
         while self.open and not done():
             left = self.deadline - time.monotonic()
             if left <= 0:
-                raise TimedOut("no exit within %g s (got %r)"
-                               % (self.timeout, self.got))
+                raise TimedOut("%s did not come: nothing happened for %g s (got %r)"
+                               % (awaited, self.timeout, self.got))
             ready, _, _ = select.select(self.open, [], [],
                                         min(left, quiet or 0.1))
             if not ready and quiet:
                 return
+            if ready:
+                self.happened()
             for fd in ready:
                 try:
                     piece = os.read(fd, 65536)
@@ -303,7 +314,8 @@ class Terminal:
         before `needle`: with `or_end` all that came, else a failure."""
         needle = enc(needle)
         start = self.taken[stream]
-        self.pump(lambda: needle in self.got[stream][start:])
+        self.pump(lambda: needle in self.got[stream][start:],
+                  awaited="%r on %s" % (needle, stream))
         if needle not in self.got[stream][start:]:
             if or_end:
                 self.taken[stream] = len(self.got[stream])
@@ -316,7 +328,7 @@ class Terminal:
 
     def type(self, keys):
         """Writes `keys` to the terminal; a program that leaves them unread
-        until the deadline is a failure, not a wait."""
+        for the timeout is a failure, not a wait."""
         keys = enc(keys)
         os.set_blocking(self.master, False)
         try:
@@ -327,6 +339,7 @@ class Terminal:
                                    % (len(keys), self.timeout, self.got))
                 try:
                     keys = keys[os.write(self.master, keys):]
+                    self.happened()
                 except BlockingIOError:  # the room went before the write
                     pass
         finally:
@@ -338,7 +351,8 @@ class Terminal:
         seconds, for helpers that keep the streams open after it."""
         try:
             if linger:
-                self.pump(lambda: self.proc.poll() is not None)
+                self.pump(lambda: self.proc.poll() is not None,
+                          awaited="the program's exit")
                 self.pump(quiet=linger)
             else:
                 self.pump()
@@ -346,7 +360,7 @@ class Terminal:
                 status = self.proc.wait(
                     timeout=max(self.deadline - time.monotonic(), 0.1))
             except subprocess.TimeoutExpired:
-                raise TimedOut("no exit within %g s (got %r)"
+                raise TimedOut("no exit %g s after its streams closed (got %r)"
                                % (self.timeout, self.got)) from None
         finally:
             self.close()
@@ -531,7 +545,8 @@ class Build:
                     prompt_on = "stderr" if stdout_on_terminal else "stdout"
                     t.pump(lambda: self.strip_wine_output(t.got[prompt_on])
                            and not (termios.tcgetattr(t.master)[3]
-                                    & termios.ICANON))
+                                    & termios.ICANON),
+                           awaited="the first prompt, the console raw")
                     # Even then a fresh Wine session sometimes loses keys
                     # typed at once; a moment's pause lets its console
                     # settle.
