@@ -232,8 +232,10 @@ class Terminal:
     on pipes. Each wait of the session ends with what it waits for, or
     fails once nothing has happened for the build's timeout, or `timeout`,
     seconds: no byte from the program, no key taken by it, no stream
-    closed. A slow program, on a busy machine, is not a failure; one that
-    has stopped is, and the failure names what did not come. By default the
+    closed, and the program (its runner) has neither run nor waited for a
+    processor or a disk (see stalled). A slow program, on a busy machine, is
+    not a failure; one that has stopped is, and the failure names what did
+    not come. By default the
     terminal is canonical, without echo and without translation of line
     ends, so that bytes pass unchanged both ways; with `as_is` it keeps the
     system's settings, as a person's terminal has them. With `controlling`
@@ -278,18 +280,41 @@ class Terminal:
     def happened(self):
         """Something happened: the bound of the wait starts again."""
         self.deadline = time.monotonic() + self.timeout
+        self.cpu = self.program_state()[1]
+
+    def program_state(self):
+        """(whether the program waits for a processor or a disk, the
+        processor time it has used in clock ticks) from /proc, or (False,
+        None) where there is none to read."""
+        try:
+            with open("/proc/%d/stat" % self.proc.pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except (OSError, IndexError):
+            return False, None
+        # The fields after the name: state, ..., utime (12th), stime (13th).
+        return fields[0] in ("R", "D"), int(fields[11]) + int(fields[12])
+
+    def stalled(self):
+        """Whether nothing has happened for the timeout. A program that has
+        run meanwhile, or waits for a processor or a disk as a busy machine
+        makes it wait, is slow, not stopped: the bound starts again."""
+        if time.monotonic() < self.deadline:
+            return False
+        waiting, cpu = self.program_state()
+        if waiting or cpu != self.cpu:
+            self.happened()
+            return False
+        return True
 
     def pump(self, done=lambda: False, quiet=None, awaited="the end of every stream"):
         """Reads until done() holds or every stream is closed, or with
         `quiet` once nothing has come for that many seconds. Fails, naming
         what was `awaited`, once nothing has happened for the timeout."""
         while self.open and not done():
-            left = self.deadline - time.monotonic()
-            if left <= 0:
+            if self.stalled():
                 raise TimedOut("%s did not come: nothing happened for %g s (got %r)"
                                % (awaited, self.timeout, self.got))
-            ready, _, _ = select.select(self.open, [], [],
-                                        min(left, quiet or 0.1))
+            ready, _, _ = select.select(self.open, [], [], quiet or 0.1)
             if not ready and quiet:
                 return
             if ready:
@@ -333,10 +358,11 @@ class Terminal:
         os.set_blocking(self.master, False)
         try:
             while keys:
-                left = self.deadline - time.monotonic()
-                if left <= 0 or not select.select([], [self.master], [], left)[1]:
-                    raise TimedOut("%d bytes not taken by the terminal within %g s (got %r)"
+                if self.stalled():
+                    raise TimedOut("%d bytes not taken by the terminal: nothing happened for %g s (got %r)"
                                    % (len(keys), self.timeout, self.got))
+                if not select.select([], [self.master], [], 0.1)[1]:
+                    continue
                 try:
                     keys = keys[os.write(self.master, keys):]
                     self.happened()
@@ -356,12 +382,14 @@ class Terminal:
                 self.pump(quiet=linger)
             else:
                 self.pump()
-            try:
-                status = self.proc.wait(
-                    timeout=max(self.deadline - time.monotonic(), 0.1))
-            except subprocess.TimeoutExpired:
-                raise TimedOut("no exit %g s after its streams closed (got %r)"
-                               % (self.timeout, self.got)) from None
+            while True:
+                try:
+                    status = self.proc.wait(timeout=0.1)
+                    break
+                except subprocess.TimeoutExpired:
+                    if self.stalled():
+                        raise TimedOut("no exit after the streams closed: nothing happened for %g s (got %r)"
+                                       % (self.timeout, self.got)) from None
         finally:
             self.close()
         return Run(status, self.got["stdout"], self.got["stderr"],
