@@ -6,7 +6,6 @@
 #include "token_reader.hpp"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,22 +25,27 @@ public:
     // file, standard input on its own a file of at least one byte.
     std::optional<std::uint64_t> total_bytes() const { return total_; }
 
-    // Told now and then how many bytes of the input have been read in all,
-    // counted as they lie in the inputs (before any decoding).
-    using progress_fn = std::function<void(std::uint64_t bytes)>;
+    // How many bytes of the input have been read so far, counted as they
+    // lie in the inputs (before any decoding).
+    std::uint64_t bytes_read() const { return mapped_ ? mapped_read_ : inputs_.bytes_read(); }
 
-    // The tokens of the whole input: a reader of the mapped file, or of
+    // The numbers of the whole input: a reader of the mapped file, or of
     // blocks read. This object must outlive it; call it once.
-    tokens::token_reader reader(progress_fn on_read);
+    tokens::token_reader reader();
 
-    // Once the reader has reached the end: throws io_error when the mapped
-    // file turned out shorter than it was (see platform::mapped_stdin).
-    // Inputs read in blocks check themselves as they end.
-    void check_not_shrunk() const;
+    // Once the reader has reached the end: throws io_error when mapped
+    // standard input turned out shorter than it was (see
+    // platform::mapped_stdin). Inputs read in blocks check themselves as
+    // they end, in platform::input_file.
+    void check_mapped_stdin_not_shrunk() const;
 
 private:
+    std::size_t read_mapped(char* buf, std::size_t cap);
+    void release_mapped(std::size_t n);
+
     pooled_input inputs_;
     std::optional<platform::mapped_stdin> mapped_;
+    std::uint64_t mapped_read_ = 0;  // bytes of mapped_ read
     std::optional<std::uint64_t> total_;
 };
 

@@ -36,6 +36,9 @@ public:
     std::uint64_t bytes_read() const { return bytes_read_; }
 
 private:
+    // The raw bytes of the current input, counted.
+    std::size_t read_current(char* buf, std::size_t cap);
+
     std::vector<std::string> names_;
     std::size_t next_ = 0;  // the input to open next
     std::unique_ptr<platform::input_file> current_;

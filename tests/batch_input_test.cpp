@@ -27,14 +27,13 @@ TEST(BatchInput, ProgressCountsTheBytesOfTheInputs) {
     {
         stddev::batch_input input({a, b});
         ASSERT_EQ(input.total_bytes(), utf16.size() + utf8.size());
-        std::uint64_t last = 0;
-        stddev::tokens::token_reader reader = input.reader([&](std::uint64_t bytes) { last = bytes; });
+        stddev::tokens::token_reader reader = input.reader();
         std::vector<double> values(8);
         std::vector<double> read;
         while (std::size_t n = reader.next_numbers(values))
             read.insert(read.end(), values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
         EXPECT_EQ(read, (std::vector<double>{1, 3, 5, 7}));
-        EXPECT_EQ(last, utf16.size() + utf8.size());
+        EXPECT_EQ(input.bytes_read(), utf16.size() + utf8.size());
     }
     std::remove(a.c_str());
     std::remove(b.c_str());
