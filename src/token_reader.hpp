@@ -75,8 +75,7 @@ class mapped_window final : public input_window {
 public:
     using release_fn = std::function<void(std::size_t n)>;
     // `input` must outlive the window.
-    explicit mapped_window(std::string_view input, release_fn release = {},
-                           std::size_t width = std::size_t{4} << 20);
+    explicit mapped_window(std::string_view input, release_fn release = {}, std::size_t width = std::size_t{4} << 20);
     window_view move_on(std::size_t keep) override;
     std::size_t width() const override { return width_; }
 
@@ -130,13 +129,13 @@ private:
 
     std::unique_ptr<input_window> window_;
     std::function<void()> after_move_;
-    const char* data_ = "";       // the window's view
-    std::size_t pos_ = 0;         // start of unscanned input in data_
-    std::size_t end_ = 0;         // size of the view
-    bool eof_ = false;            // the view is the last
-    std::size_t long_token_;      // a token this long is streamed
-    long_numeral long_;    // the token being streamed
-    std::string scratch_;  // for tokens that parse_number must rewrite
+    const char* data_ = "";   // the window's view
+    std::size_t pos_ = 0;     // start of unscanned input in data_
+    std::size_t end_ = 0;     // size of the view
+    bool eof_ = false;        // the view is the last
+    std::size_t long_token_;  // a token this long is streamed
+    long_numeral long_;       // the token being streamed
+    std::string scratch_;     // for tokens that parse_number must rewrite
 };
 
 }  // namespace stddev::tokens
