@@ -45,7 +45,8 @@ void batch_input::release_mapped(std::size_t n) {
 
 tokens::token_reader batch_input::reader() {
     if (mapped_ && tokens::starts_utf16(mapped_->bytes())) {
-        return tokens::token_reader(tokens::decoding_source(std::bind_front(&batch_input::read_mapped, this)));
+        tokens::text_decoder& text = mapped_text_.emplace(std::bind_front(&batch_input::read_mapped, this));
+        return tokens::token_reader(std::bind_front(&tokens::text_decoder::read, &text));
     }
     if (mapped_) return tokens::token_reader(mapped_->bytes(), std::bind_front(&batch_input::release_mapped, this));
     // Blocks of 256 KiB stay in the processor's cache from the read that

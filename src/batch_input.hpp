@@ -3,6 +3,7 @@
 
 #include "platform/mapped_stdin.hpp"
 #include "pooled_input.hpp"
+#include "decoding_source.hpp"
 #include "token_reader.hpp"
 
 #include <cstdint>
@@ -17,6 +18,14 @@ namespace stddev {
 // where it lies (UTF-16 read from the mapping in blocks, to be decoded);
 // anything else, or a file the system will not map, is read in blocks, each
 // input decoded as its byte order mark says (decoding_source.hpp).
+//
+// The reader's bytes come, each time its window moves on, by one of three
+// roads:
+//   mapped UTF-8:   mapped_window::move_on → release_mapped
+//   mapped UTF-16:  block_window::move_on → text_decoder::read → read_mapped
+//   read in blocks: block_window::move_on → pooled_input::read
+//                   → text_decoder::read → pooled_input::read_current
+//                   → platform::input_file::read
 class batch_input {
 public:
     explicit batch_input(const std::vector<std::string>& files);
@@ -45,7 +54,8 @@ private:
 
     pooled_input inputs_;
     std::optional<platform::mapped_stdin> mapped_;
-    std::uint64_t mapped_read_ = 0;  // bytes of mapped_ read
+    std::uint64_t mapped_read_ = 0;                    // bytes of mapped_ read
+    std::optional<tokens::text_decoder> mapped_text_;  // of UTF-16 in mapped_
     std::optional<std::uint64_t> total_;
 };
 
