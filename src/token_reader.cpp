@@ -187,6 +187,9 @@ std::optional<std::string_view> token_reader::next_token(bool may_read) {
     }
 }
 
+// The token at pos_, whose whole characters up to `scanned` are at hand and
+// which goes on past them: fed to long_ as it streams by, each view moved
+// past once fed. Gives the token's bounded equivalent.
 std::string_view token_reader::stream_token(std::size_t scanned) {
     long_.reset();
     for (;;) {

@@ -27,15 +27,16 @@ void for_each_token(std::string_view text, const std::function<void(std::string_
 // `text` without whitespace at either end.
 std::string_view strip(std::string_view text);
 
-// The bytes a token_reader scans: a view of the input that moves on. It
-// holds at least min_window bytes, so that a token shorter than
-// min_long_token (token_reader) always fits with room to spare.
+// The bytes a token_reader scans: a view of the input that moves on.
 struct window_view {
     const char* data = nullptr;
     std::size_t size = 0;
     bool last = false;  // the view reaches the end of the input
 };
 
+// Where a token_reader's views come from. A window is at least min_window
+// bytes wide, so that the bytes it keeps (fewer than half its width: a
+// longer token is streamed) always leave room for more.
 class input_window {
 public:
     static constexpr std::size_t min_window = 128;
@@ -91,7 +92,6 @@ private:
 // it comes (decoding_source.hpp makes it).
 class token_reader {
 public:
-    explicit token_reader(std::unique_ptr<input_window> window);
     // Over a block_window or a mapped_window.
     explicit token_reader(block_source source, std::size_t block_size = std::size_t{1} << 20);
     explicit token_reader(std::string_view input, mapped_window::release_fn release = {},
@@ -115,6 +115,8 @@ public:
     std::size_t next_numbers(std::span<double> out);
 
 private:
+    explicit token_reader(std::unique_ptr<input_window> window);
+
     // Moves the window on, keeping the unscanned rest; false at the end.
     bool move_on();
     // The next token, a long one as its bounded equivalent (an empty text
