@@ -62,20 +62,19 @@ void BM_next_number(benchmark::State& state) {
 }
 BENCHMARK(BM_next_number)->Unit(benchmark::kMillisecond);
 
-void BM_next_and_parse_number(benchmark::State& state) {
+void BM_split_and_parse_number(benchmark::State& state) {
     const std::string& text = sample();
     std::string scratch;
     for (auto _ : state) {
-        stddev::tokens::token_reader reader(from(text));
         double sum = 0;
-        while (auto t = reader.next()) {
-            if (auto v = stddev::tokens::parse_number(*t, scratch)) sum += *v;
-        }
+        stddev::tokens::for_each_token(text, [&](std::string_view t) {
+            if (auto v = stddev::tokens::parse_number(t, scratch)) sum += *v;
+        });
         benchmark::DoNotOptimize(sum);
     }
     count_bytes(state, text);
 }
-BENCHMARK(BM_next_and_parse_number)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_split_and_parse_number)->Unit(benchmark::kMillisecond);
 
 // The sample's tokens, split beforehand.
 const std::vector<std::pair<const char*, const char*>>& sample_tokens() {

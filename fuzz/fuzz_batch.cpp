@@ -1,14 +1,14 @@
 // The batch path on arbitrary bytes: token_reader over an input handed out
 // in pieces, its numbers, and the result computation of the driver.
 //
-// Input layout: byte 0 picks the reader's block size (1..64; the reader
-// raises it to its minimum), bytes 1..4 the sizes of the pieces the source
+// Input layout: byte 0 picks the reader's block size (128..191, from the
+// smallest window up), bytes 1..4 the sizes of the pieces the source
 // hands out in turn (1..256 bytes each), the rest is the program's input.
 //
-// Checks: the reader's next(), behind decoding_source, gives exactly the
-// tokens of the reference splitter over the reference's decoded text (a
-// UTF-8 byte order mark dropped, UTF-16 after its mark transcoded), and its
-// next_numbers() exactly the reference values of those tokens, tokens of
+// Checks: the reader's next_numbers(), behind decoding_source, gives
+// exactly the reference values of the tokens of the reference splitter over
+// the reference's decoded text (a UTF-8 byte order mark dropped, UTF-16
+// after its mark transcoded), tokens of
 // 64 bytes and more streamed rather than held; line_reader
 // gives the reference's lines; the output is one line of an allowed form
 // and equals a plain double computation of the same steps; the only
@@ -97,24 +97,14 @@ std::optional<std::string> expected_result(const std::vector<double>& v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto header = [&](std::size_t i) -> std::size_t { return i < size ? data[i] : 0; };
-    const std::size_t block_size = 1 + header(0) % 64;
+    const std::size_t block_size = stddev::tokens::input_window::min_window + header(0) % 64;
     const std::array<std::size_t, 4> pieces{1 + header(1), 1 + header(2), 1 + header(3), 1 + header(4)};
     const std::size_t skip = std::min<std::size_t>(size, 5);
     const std::string_view input(reinterpret_cast<const char*>(data) + skip, size - skip);
 
-    // Tokens, by next().
     const std::string body = fuzz_ref::batch_text(input);
     const std::vector<std::string_view> want = fuzz_ref::split(body);
     using stddev::tokens::decoding_source;
-    stddev::tokens::token_reader token_reader(decoding_source(piecewise_source{input, pieces}), block_size);
-    std::size_t count = 0;
-    while (std::optional<std::string_view> token = token_reader.next()) {
-        if (count >= want.size()) fail("next() gives an extra token", *token);
-        if (*token != want[count]) fail("next() gives a different token", *token);
-        ++count;
-    }
-    if (count != want.size()) fail("next() stops early, before", want[count]);
-    if (token_reader.next()) fail("next() gives a token after the end");
 
     // Values, by next_numbers() as the driver reads them, into the driver's
     // list.

@@ -5,6 +5,7 @@
 #include "program_name.hpp"
 #include "quoting.hpp"
 
+#include <functional>
 #include <utility>
 
 namespace stddev {
@@ -28,37 +29,32 @@ batch_input::batch_input(const std::vector<std::string>& files) : inputs_(names_
     }
 }
 
-tokens::token_reader batch_input::reader(progress_fn on_read) {
-    if (mapped_ && tokens::starts_utf16(mapped_->bytes())) {
-        // UTF-16 must be decoded: blocks of the mapping, each released once
-        // copied out, and counted as they lie in it.
-        auto blocks = [this, at = std::size_t{0}, on_read = std::move(on_read)](char* buf, std::size_t cap) mutable {
-            const std::size_t n = mapped_->bytes().substr(at).copy(buf, cap);
-            at += n;
-            mapped_->release(at);
-            on_read(at);
-            return n;
-        };
-        return tokens::token_reader(tokens::decoding_source(std::move(blocks)));
-    }
-    if (mapped_) {
-        return tokens::token_reader(mapped_->bytes(), [this, on_read = std::move(on_read)](std::size_t n) {
-            mapped_->release(n);
-            on_read(n);
-        });
-    }
-    // Blocks of 256 KiB stay in the processor's cache from the read that
-    // fills them to the scan; a pipe holds four of them (input_file).
-    return tokens::token_reader(
-        [this, on_read = std::move(on_read)](char* buf, std::size_t cap) {
-            const std::size_t n = inputs_.read(buf, cap);
-            on_read(inputs_.bytes_read());
-            return n;
-        },
-        std::size_t{256} << 10);
+// UTF-16 must be decoded: blocks copied out of the mapping, each released
+// once copied.
+std::size_t batch_input::read_mapped(char* buf, std::size_t cap) {
+    const std::size_t n = mapped_->bytes().substr(mapped_read_).copy(buf, cap);
+    mapped_read_ += n;
+    mapped_->release(mapped_read_);
+    return n;
 }
 
-void batch_input::check_not_shrunk() const {
+void batch_input::release_mapped(std::size_t n) {
+    mapped_read_ = n;
+    mapped_->release(n);
+}
+
+tokens::token_reader batch_input::reader() {
+    if (mapped_ && tokens::starts_utf16(mapped_->bytes())) {
+        tokens::text_decoder& text = mapped_text_.emplace(std::bind_front(&batch_input::read_mapped, this));
+        return tokens::token_reader(std::bind_front(&tokens::text_decoder::read, &text));
+    }
+    if (mapped_) return tokens::token_reader(mapped_->bytes(), std::bind_front(&batch_input::release_mapped, this));
+    // Blocks of 256 KiB stay in the processor's cache from the read that
+    // fills them to the scan; a pipe holds four of them (input_file).
+    return tokens::token_reader(std::bind_front(&pooled_input::read, &inputs_), std::size_t{256} << 10);
+}
+
+void batch_input::check_mapped_stdin_not_shrunk() const {
     if (mapped_) mapped_->check_not_shrunk();
 }
 

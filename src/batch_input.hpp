@@ -3,10 +3,10 @@
 
 #include "platform/mapped_stdin.hpp"
 #include "pooled_input.hpp"
+#include "decoding_source.hpp"
 #include "token_reader.hpp"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +18,14 @@ namespace stddev {
 // where it lies (UTF-16 read from the mapping in blocks, to be decoded);
 // anything else, or a file the system will not map, is read in blocks, each
 // input decoded as its byte order mark says (decoding_source.hpp).
+//
+// The reader's bytes come, each time its window moves on, by one of three
+// roads:
+//   mapped UTF-8:   mapped_window::move_on → release_mapped
+//   mapped UTF-16:  block_window::move_on → text_decoder::read → read_mapped
+//   read in blocks: block_window::move_on → pooled_input::read
+//                   → text_decoder::read → pooled_input::read_current
+//                   → platform::input_file::read
 class batch_input {
 public:
     explicit batch_input(const std::vector<std::string>& files);
@@ -26,22 +34,28 @@ public:
     // file, standard input on its own a file of at least one byte.
     std::optional<std::uint64_t> total_bytes() const { return total_; }
 
-    // Told now and then how many bytes of the input have been read in all,
-    // counted as they lie in the inputs (before any decoding).
-    using progress_fn = std::function<void(std::uint64_t bytes)>;
+    // How many bytes of the input have been read so far, counted as they
+    // lie in the inputs (before any decoding).
+    std::uint64_t bytes_read() const { return mapped_ ? mapped_read_ : inputs_.bytes_read(); }
 
-    // The tokens of the whole input: a reader of the mapped file, or of
+    // The numbers of the whole input: a reader of the mapped file, or of
     // blocks read. This object must outlive it; call it once.
-    tokens::token_reader reader(progress_fn on_read);
+    tokens::token_reader reader();
 
-    // Once the reader has reached the end: throws io_error when the mapped
-    // file turned out shorter than it was (see platform::mapped_stdin).
-    // Inputs read in blocks check themselves as they end.
-    void check_not_shrunk() const;
+    // Once the reader has reached the end: throws io_error when mapped
+    // standard input turned out shorter than it was (see
+    // platform::mapped_stdin). Inputs read in blocks check themselves as
+    // they end, in platform::input_file.
+    void check_mapped_stdin_not_shrunk() const;
 
 private:
+    std::size_t read_mapped(char* buf, std::size_t cap);
+    void release_mapped(std::size_t n);
+
     pooled_input inputs_;
     std::optional<platform::mapped_stdin> mapped_;
+    std::uint64_t mapped_read_ = 0;                    // bytes of mapped_ read
+    std::optional<tokens::text_decoder> mapped_text_;  // of UTF-16 in mapped_
     std::optional<std::uint64_t> total_;
 };
 

@@ -99,10 +99,11 @@ void run_batch(const run_options& options) {
     // the computation finds the line erased.
     progress status(options.progress && platform::stderr_is_terminal(), total);
     {
-        tokens::token_reader reader = input.reader([&](std::uint64_t bytes) { status.update(bytes, batch->count()); });
+        tokens::token_reader reader = input.reader();
+        reader.after_each_move([&] { status.update(input.bytes_read(), batch->count()); });
         batch->read(reader);
     }
-    input.check_not_shrunk();
+    input.check_mapped_stdin_not_shrunk();
     const result_line result = batch->result();
     status.erase();
     print_result(result);

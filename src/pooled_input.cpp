@@ -1,7 +1,6 @@
 #include "pooled_input.hpp"
 
-#include "decoding_source.hpp"
-
+#include <functional>
 #include <utility>
 
 namespace stddev {
@@ -16,20 +15,22 @@ std::size_t pooled_input::read(char* buf, std::size_t cap) {
         if (current_ == nullptr) {
             if (next_ == names_.size()) return 0;
             current_ = std::make_unique<platform::input_file>(names_[next_++]);
-            current_text_ = tokens::decoding_source([this, file = current_.get()](char* b, std::size_t c) {
-                const std::size_t n = file->read(b, c);
-                bytes_read_ += n;
-                return n;
-            });
+            current_text_.emplace(std::bind_front(&pooled_input::read_current, this));
         }
-        if (std::size_t n = current_text_(buf, cap); n > 0) return n;
-        current_text_ = nullptr;
+        if (std::size_t n = current_text_->read(buf, cap); n > 0) return n;
+        current_text_.reset();
         current_.reset();
         if (next_ < names_.size()) {
             buf[0] = '\n';
             return 1;
         }
     }
+}
+
+std::size_t pooled_input::read_current(char* buf, std::size_t cap) {
+    const std::size_t n = current_->read(buf, cap);
+    bytes_read_ += n;
+    return n;
 }
 
 std::optional<std::uint64_t> pooled_input::total_bytes() const {

@@ -1,7 +1,7 @@
 // The FILE operands of a batch run, read as one input.
 #pragma once
 
-#include "block_source.hpp"
+#include "decoding_source.hpp"
 #include "platform/input_file.hpp"
 
 #include <cstddef>
@@ -36,10 +36,13 @@ public:
     std::uint64_t bytes_read() const { return bytes_read_; }
 
 private:
+    // The raw bytes of the current input, counted.
+    std::size_t read_current(char* buf, std::size_t cap);
+
     std::vector<std::string> names_;
     std::size_t next_ = 0;  // the input to open next
     std::unique_ptr<platform::input_file> current_;
-    tokens::block_source current_text_;  // current_'s, decoded
+    std::optional<tokens::text_decoder> current_text_;  // current_'s
     std::uint64_t bytes_read_ = 0;
 };
 

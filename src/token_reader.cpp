@@ -105,72 +105,71 @@ std::string_view strip(std::string_view text) {
                             static_cast<std::size_t>(last_end - first.begin));
 }
 
-token_reader::token_reader(block_source source, std::size_t block_size)
+block_window::block_window(block_source source, std::size_t block_size)
     : source_(std::move(source)),
       // Left unfilled: a batch run on an empty input touches none of it.
-      buf_(std::make_unique_for_overwrite<char[]>(std::max(block_size, std::size_t{1}))),
-      capacity_(std::max(block_size, std::size_t{1})),
-      data_(buf_.get()),
-      long_token_(std::max(capacity_ / 2, min_long_token)) {}
+      buf_(std::make_unique_for_overwrite<char[]>(std::max(block_size, min_window))),
+      capacity_(std::max(block_size, min_window)) {}
 
-token_reader::token_reader(std::string_view input, release_fn release, std::size_t window)
-    : data_(input.data()),
-      pos_(*utf8::byte_order_mark_length(input, true)),
-      held_size_(input.size()),
-      window_(std::max(window, std::size_t{1})),
-      long_token_(std::max(window_ / 2, min_long_token)),
-      release_(std::move(release)) {
-    end_ = held_size_ - pos_ <= window_ ? held_size_ : pos_ + window_;
-    eof_ = end_ == held_size_;
-}
-
-// Moves the unscanned rest to the front and reads. One read is the common
-// case, the rest being a few bytes of a token cut at the block's end: then a
+// Moves the kept rest to the front and reads. One read is the common case,
+// the rest being a few bytes of a token cut at the block's end: then a
 // pipe's writer fills the pipe again while this block is scanned. Reads go
 // on while they have brought fewer bytes than the rest, so each byte of a
-// long token is rescanned a bounded number of times; a rest that fills the
-// whole buffer doubles it (next() only: next_numbers streams long tokens).
-bool token_reader::refill() {
-    if (eof_) return false;
-    if (!buf_) return advance_window();
-    const std::size_t rest = end_ - pos_;
-    if (pos_ != 0) std::memmove(buf_.get(), buf_.get() + pos_, rest);
-    end_ = rest;
-    pos_ = 0;
-    if (end_ == capacity_) {
-        auto bigger = std::make_unique_for_overwrite<char[]>(capacity_ * 2);
-        std::memcpy(bigger.get(), buf_.get(), end_);
-        buf_ = std::move(bigger);
-        capacity_ *= 2;
-        data_ = buf_.get();
-    }
+// long token is rescanned a bounded number of times.
+window_view block_window::move_on(std::size_t keep) {
+    const std::size_t rest = size_ - keep;
+    if (keep != 0) std::memmove(buf_.get(), buf_.get() + keep, rest);
+    size_ = rest;
     std::size_t got = 0;
-    do {
-        std::size_t n = source_(buf_.get() + end_, capacity_ - end_);
+    while (!ended_ && size_ < capacity_) {
+        const std::size_t n = source_(buf_.get() + size_, capacity_ - size_);
         if (n == 0) {
-            eof_ = true;
+            ended_ = true;
             break;
         }
-        end_ += n;
+        size_ += n;
         got += n;
-    } while (got < rest && end_ < capacity_);
+        if (got >= rest) break;
+    }
+    return {buf_.get(), size_, ended_};
+}
+
+mapped_window::mapped_window(std::string_view input, release_fn release, std::size_t width)
+    : input_(input),
+      release_(std::move(release)),
+      width_(std::max(width, min_window)),
+      start_(*utf8::byte_order_mark_length(input, true)) {}
+
+// Once scanned to its end, the view moves on from the kept rest, and what
+// lies behind is released. The first view starts past the byte order mark.
+window_view mapped_window::move_on(std::size_t keep) {
+    start_ += keep;
+    if (keep != 0 && release_) release_(start_);
+    const std::size_t size = std::min(width_, input_.size() - start_);
+    return {input_.data() + start_, size, start_ + size == input_.size()};
+}
+
+token_reader::token_reader(std::unique_ptr<input_window> window)
+    : window_(std::move(window)), long_token_(std::max(window_->width() / 2, min_long_token)) {}
+
+token_reader::token_reader(block_source source, std::size_t block_size)
+    : token_reader(std::make_unique<block_window>(std::move(source), block_size)) {}
+
+token_reader::token_reader(std::string_view input, mapped_window::release_fn release, std::size_t width)
+    : token_reader(std::make_unique<mapped_window>(input, std::move(release), width)) {}
+
+bool token_reader::move_on() {
+    if (eof_) return false;
+    const window_view view = window_->move_on(pos_);
+    data_ = view.data;
+    pos_ = 0;
+    end_ = view.size;
+    eof_ = view.last;
+    if (after_move_) after_move_();
     return true;
 }
 
-// A held input is scanned through a window: once scanned to its end, the
-// window moves on from the unscanned rest, and what lies behind is released.
-// A rest as long as the window (a long token that next() holds) doubles it.
-bool token_reader::advance_window() {
-    if (release_) release_(pos_);
-    const std::size_t span = std::max(window_, 2 * (end_ - pos_));
-    end_ = held_size_ - pos_ <= span ? held_size_ : pos_ + span;
-    eof_ = end_ == held_size_;
-    return true;
-}
-
-std::optional<std::string_view> token_reader::next() { return next_token(false, true); }
-
-std::optional<std::string_view> token_reader::next_token(bool stream_long, bool may_read) {
+std::optional<std::string_view> token_reader::next_token(bool may_read) {
     for (;;) {
         auto base = reinterpret_cast<const unsigned char*>(data_);
         scan_result r = scan(base + pos_, base + end_, eof_);
@@ -181,22 +180,22 @@ std::optional<std::string_view> token_reader::next_token(bool stream_long, bool 
         pos_ = static_cast<std::size_t>(r.begin - base);
         if (r.status == scan_status::end && eof_) return std::nullopt;
         if (!may_read) return std::nullopt;
-        if (stream_long && static_cast<std::size_t>(r.end - r.begin) >= long_token_) {
+        if (static_cast<std::size_t>(r.end - r.begin) >= long_token_) {
             return stream_token(static_cast<std::size_t>(r.end - base));
         }
-        if (!refill()) return std::nullopt;
+        if (!move_on()) return std::nullopt;
     }
 }
 
 // The token at pos_, whose whole characters up to `scanned` are at hand and
-// which goes on past them: fed to long_ as it streams by, each block
-// dropped once fed. Gives the token's bounded equivalent.
+// which goes on past them: fed to long_ as it streams by, each view moved
+// past once fed. Gives the token's bounded equivalent.
 std::string_view token_reader::stream_token(std::size_t scanned) {
     long_.reset();
     for (;;) {
         long_.feed({data_ + pos_, scanned - pos_});
         pos_ = scanned;
-        if (!refill()) break;
+        if (!move_on()) break;
         auto base = reinterpret_cast<const unsigned char*>(data_);
         scan_result r = scan_token_rest(base + pos_, base + pos_, base + end_, eof_);
         scanned = static_cast<std::size_t>(r.end - base);
@@ -221,7 +220,7 @@ std::size_t token_reader::next_numbers(std::span<double> out) {
         if (n == out.size()) break;
         // Any other token, one at a time. The values so far are handed out
         // before the next read, which may wait long on a slow pipe.
-        std::optional<std::string_view> token = next_token(true, n == 0);
+        std::optional<std::string_view> token = next_token(n == 0);
         if (!token) break;
         if (std::optional<double> v = parse_number(*token, scratch_)) out[n++] = *v;
     }

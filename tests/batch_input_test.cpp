@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace {
 
 // The progress of a batch run counts the bytes of its inputs as they lie
@@ -27,17 +31,57 @@ TEST(BatchInput, ProgressCountsTheBytesOfTheInputs) {
     {
         stddev::batch_input input({a, b});
         ASSERT_EQ(input.total_bytes(), utf16.size() + utf8.size());
-        std::uint64_t last = 0;
-        stddev::tokens::token_reader reader = input.reader([&](std::uint64_t bytes) { last = bytes; });
+        stddev::tokens::token_reader reader = input.reader();
         std::vector<double> values(8);
         std::vector<double> read;
         while (std::size_t n = reader.next_numbers(values))
             read.insert(read.end(), values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
         EXPECT_EQ(read, (std::vector<double>{1, 3, 5, 7}));
-        EXPECT_EQ(last, utf16.size() + utf8.size());
+        EXPECT_EQ(input.bytes_read(), utf16.size() + utf8.size());
     }
     std::remove(a.c_str());
     std::remove(b.c_str());
 }
+
+#ifndef _WIN32
+// Standard input mapped: the count is polled from the mapping as the
+// reader moves on, UTF-8 scanned in place (counted up to the last window,
+// which nothing releases) and UTF-16 copied out to be decoded.
+TEST(BatchInput, ProgressCountsTheBytesOfMappedStandardInput) {
+    std::string utf8;
+    while (utf8.size() < (std::size_t{9} << 20)) utf8 += "1 3\n";
+    const std::string utf16 = std::string("\xff\xfe", 2) + std::string(
+                                                               "1\0 \0"
+                                                               "3\0\n\0",
+                                                               8);
+    const struct {
+        std::string text;
+        std::uint64_t at_least;
+    } cases[] = {{utf8, utf8.size() - (std::size_t{4} << 20)}, {utf16, utf16.size()}};
+    const std::string path = testing::TempDir() + "batch_input_stdin.txt";
+    const int saved = ::dup(0);
+    ASSERT_GE(saved, 0);
+    for (const auto& c : cases) {
+        std::ofstream(path, std::ios::binary) << c.text;
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(::dup2(::fileno(file), 0), 0);
+        {
+            stddev::batch_input input({});
+            stddev::tokens::token_reader reader = input.reader();
+            std::vector<double> values(4096);
+            std::size_t count = 0;
+            while (std::size_t n = reader.next_numbers(values)) count += n;
+            EXPECT_EQ(count, c.text.size() == utf16.size() ? 2 : c.text.size() / 2);
+            EXPECT_GE(input.bytes_read(), c.at_least);
+            EXPECT_LE(input.bytes_read(), c.text.size());
+        }
+        std::fclose(file);
+    }
+    ASSERT_EQ(::dup2(saved, 0), 0);
+    ::close(saved);
+    std::remove(path.c_str());
+}
+#endif
 
 }  // namespace
