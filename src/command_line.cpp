@@ -17,6 +17,8 @@ constexpr std::string_view version_option = "--version";
 constexpr std::string_view max_memory_option = "--max-memory";
 constexpr std::string_view no_progress_option = "--no-progress";
 constexpr std::string_view exact_option = "--exact";
+constexpr std::string_view partial_option = "--partial";
+constexpr std::string_view merge_option = "--merge";
 constexpr std::string_view end_of_options = "--";
 constexpr std::string_view options_help =
     "Options:\n"
@@ -26,6 +28,10 @@ constexpr std::string_view run_options_help =
     "Options:\n"
     "  --exact            the exact deviation of the values read, correctly\n"
     "                     rounded to six decimals, in one pass and little memory\n"
+    "  --partial          with --exact or --merge: print the exact sums as one\n"
+    "                     partial line instead, for a later --merge\n"
+    "  --merge            read partial lines instead of numbers, and print the\n"
+    "                     deviation of all their values, as --exact would\n"
     "  --max-memory SIZE  hold at most SIZE bytes of values in memory, the rest\n"
     "                     in a temporary file under TMPDIR (default /tmp);\n"
     "                     SIZE is digits with K, M or G for KiB, MiB, GiB;\n"
@@ -120,6 +126,10 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
             options.progress = false;
         } else if (arg == exact_option) {
             options.exact = true;
+        } else if (arg == partial_option) {
+            options.partial = true;
+        } else if (arg == merge_option) {
+            options.merge = true;
         } else if (arg == max_memory_option) {
             if (i + 1 == args.size()) {
                 throw usage_error("option '" + std::string(max_memory_option) + "' needs a SIZE");
@@ -131,7 +141,13 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
             unexpected(arg);
         }
     }
-    if (action.empty()) return options;
+    if (action.empty()) {
+        if (options.partial && !options.exact && !options.merge) {
+            throw usage_error("option '" + std::string(partial_option) + "' needs '" + std::string(exact_option) +
+                              "' or '" + std::string(merge_option) + "'");
+        }
+        return options;
+    }
     if (program.takes_run_options) {
         answer(program, action, "[OPTION]... [FILE]...", run_options_help);
     } else {

@@ -19,6 +19,8 @@ struct run_options {
     std::optional<std::uint64_t> max_memory;  // --max-memory, in bytes
     bool progress = true;                     // false with --no-progress
     bool exact = false;                       // --exact
+    bool partial = false;                     // --partial: print the partial line
+    bool merge = false;                       // --merge: read partial lines
 };
 
 // What an executable tells about itself on request, and what its command
@@ -39,7 +41,7 @@ struct program_info {
 // options (a later "-x" is a file), "-" a file. Options: --help (also -h,
 // and on Windows /?), --version; and with takes_run_options, --max-memory
 // SIZE or --max-memory=SIZE (digits and an optional suffix K, M or G for
-// KiB, MiB, GiB), --no-progress, --exact.
+// KiB, MiB, GiB), --no-progress, --exact, --partial, --merge.
 // Once the whole line has been checked, the first of --help and --version
 // writes its text on standard output (the help of `program`, or "NAME
 // VERSION" and the license line), each "\n" as platform::line_end, closes
@@ -48,7 +50,8 @@ struct program_info {
 // Throws usage_error "unexpected argument 'X'" for an unknown option, and
 // for any other argument when the program takes no run options ("-" and
 // "--" included); "option '--max-memory' needs a SIZE" when it ends the
-// line, "invalid size 'X'" for a size that does not read; all of them
+// line, "invalid size 'X'" for a size that does not read, "option
+// '--partial' needs '--exact' or '--merge'" without either; all of them
 // before anything is written. io_error "write error: REASON" when the
 // text cannot be written.
 std::optional<run_options> read_command_line(const program_info& program, std::span<const std::string> args);

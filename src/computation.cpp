@@ -4,6 +4,8 @@
 
 #include "command_line.hpp"
 #include "exact_moments.hpp"
+#include "partial_line.hpp"
+#include "partial_merge.hpp"
 #include "platform/environment.hpp"
 #include "platform/temporary_file.hpp"
 #include "stddev.hpp"
@@ -21,6 +23,8 @@ void computation::read(tokens::token_reader& reader) {
     std::vector<double> block(4096);
     while (std::size_t n = reader.next_numbers(block)) add(std::span<const double>(block).first(n));
 }
+
+bool computation::read_inputs(const std::vector<std::string>&) { return false; }
 
 result_line deviation_computation::result() const {
     if (count() < 2) return {too_few_message, std::nullopt};
@@ -70,10 +74,15 @@ private:
 };
 
 // With --exact: each block of values goes into exact sums, and none is
-// kept.
+// kept. With --merge, the sums of the partial lines of the inputs instead.
 class exact_sums final : public deviation_computation {
 public:
+    explicit exact_sums(bool merge) : merge_(merge) {}
     void add(values block) override { moments_.add(block); }
+    bool read_inputs(const std::vector<std::string>& files) override {
+        if (merge_) add_partial_lines(files, moments_);
+        return merge_;
+    }
     std::uint64_t count() const override { return moments_.count(); }
 
 protected:
@@ -81,12 +90,32 @@ protected:
 
 private:
     exact_moments moments_;
+    bool merge_;
+};
+
+// With --partial: the same sums, printed as their partial line whatever
+// their count.
+class partial_sums final : public computation {
+public:
+    explicit partial_sums(bool merge) : merge_(merge) {}
+    void add(values block) override { moments_.add(block); }
+    bool read_inputs(const std::vector<std::string>& files) override {
+        if (merge_) add_partial_lines(files, moments_);
+        return merge_;
+    }
+    std::uint64_t count() const override { return moments_.count(); }
+    result_line result() const override { return {partial_line(moments_.state()), std::nullopt}; }
+
+private:
+    exact_moments moments_;
+    bool merge_;
 };
 
 }  // namespace
 
 std::unique_ptr<computation> make_computation(const run_options& options, std::optional<std::uint64_t> input_bytes) {
-    if (options.exact) return std::make_unique<exact_sums>();
+    if (options.partial) return std::make_unique<partial_sums>(options.merge);
+    if (options.exact || options.merge) return std::make_unique<exact_sums>(options.merge);
     return std::make_unique<kept_values>(options, input_bytes);
 }
 

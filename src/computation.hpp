@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace stddev {
 
@@ -39,6 +40,12 @@ public:
     // Reads every number `reader` gives, a block at a time, and adds them.
     // A computation whose input is not numbers reads it its own way.
     virtual void read(tokens::token_reader& reader);
+
+    // A computation whose input is not numbers at all (--merge's partial
+    // lines) reads a batch run's inputs itself: the FILE operands in order,
+    // or standard input when there are none, to the end; and gives true.
+    // The others give false, and are given numbers by add() and read().
+    virtual bool read_inputs(const std::vector<std::string>& files);
 
     // How many values were added so far.
     virtual std::uint64_t count() const = 0;

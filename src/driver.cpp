@@ -88,6 +88,14 @@ void run_interactive(const run_options& options) {
     }
 }
 
+// Reads every number of `input` into `batch`, the progress line kept up to
+// date.
+void read_numbers(batch_input& input, computation& batch, progress& status) {
+    tokens::token_reader reader = input.reader();
+    reader.after_each_move([&] { status.update(input.bytes_read(), batch.count()); });
+    batch.read(reader);
+}
+
 // A batch run: the inputs opened, every number read into one computation
 // with the progress line kept up to date, the inputs checked for
 // shrinking, the result printed.
@@ -98,12 +106,10 @@ void run_batch(const run_options& options) {
     // Declared before the reader, so that an error from reading or from
     // the computation finds the line erased.
     progress status(options.progress && platform::stderr_is_terminal(), total);
-    {
-        tokens::token_reader reader = input.reader();
-        reader.after_each_move([&] { status.update(input.bytes_read(), batch->count()); });
-        batch->read(reader);
+    if (!batch->read_inputs(options.files)) {
+        read_numbers(input, *batch, status);
+        input.check_mapped_stdin_not_shrunk();
     }
-    input.check_mapped_stdin_not_shrunk();
     const result_line result = batch->result();
     status.erase();
     print_result(result);
@@ -112,7 +118,8 @@ void run_batch(const run_options& options) {
 }  // namespace
 
 void run(const run_options& options) {
-    if (options.files.empty() && platform::stdin_is_terminal()) {
+    // A partial line and a merge are made of a whole input: not by line.
+    if (options.files.empty() && !options.partial && !options.merge && platform::stdin_is_terminal()) {
         run_interactive(options);
     } else {
         run_batch(options);

@@ -119,36 +119,28 @@ void exact_moments::fold() {
     in_bins_ = 0;
 }
 
-bool exact_moments::nonfinite() const {
-    integer sum = 0, squares = 0;
-    bool nonfinite = nonfinite_;
-    tally(sum, squares, nonfinite);
-    return nonfinite;
+exact_state exact_moments::state() const {
+    exact_state s{count_, sum_, squares_, nonfinite_};
+    tally(s.sum, s.squares, s.nonfinite);
+    return s;
 }
 
-exact_moments::integer exact_moments::sum() const {
-    integer sum = sum_, squares = 0;
-    bool nonfinite = false;
-    tally(sum, squares, nonfinite);
-    return sum;
+void exact_moments::add(const exact_state& s) {
+    count_ += s.count;
+    sum_ += s.sum;
+    squares_ += s.squares;
+    nonfinite_ = nonfinite_ || s.nonfinite;
 }
 
-exact_moments::integer exact_moments::sum_of_squares() const {
-    integer sum = 0, squares = squares_;
-    bool nonfinite = false;
-    tally(sum, squares, nonfinite);
-    return squares;
-}
-
-std::string exact_stddev(const exact_moments& moments) {
-    const std::uint64_t n = moments.count();
+std::string exact_stddev(const exact_state& state) {
+    const std::uint64_t n = state.count;
     if (n < 2) throw math_lib::division_by_zero("Division by zero.");
-    if (moments.nonfinite()) return "nan";
+    if (state.nonfinite) return "nan";
     // With the sums in units of 2^-1074 and 2^-2148, the variance is
     // (n B - A^2) / (n (n - 1)) in units of 2^-2148. n B - A^2 is n times
     // the sum of squared deviations, never negative.
-    const integer a = moments.sum();
-    const integer b = moments.sum_of_squares();
+    const integer& a = state.sum;
+    const integer& b = state.squares;
     const integer p = integer(n) * b - a * a;
     const integer q = (integer(n) * (n - 1)) << 2148;
     return fixed6_sqrt(p, q);

@@ -25,9 +25,22 @@
 
 namespace stddev {
 
+// All that exact_moments knows of the values added: what a partial result
+// carries (partial_line.hpp), from which the deviation follows.
+struct exact_state {
+    using integer = boost::multiprecision::cpp_int;
+
+    std::uint64_t count = 0;  // of the values, infinities and NaNs included
+    integer sum = 0;          // of the finite values, in units of 2^-1074
+    integer squares = 0;      // of their squares, in units of 2^-2148
+    bool nonfinite = false;   // an infinity or a NaN was among them
+
+    bool operator==(const exact_state&) const = default;
+};
+
 class exact_moments {
 public:
-    using integer = boost::multiprecision::cpp_int;
+    using integer = exact_state::integer;
 
     exact_moments();
 
@@ -35,17 +48,24 @@ public:
     void add(std::span<const double> chunk);
     void add(double v) { add(std::span<const double>(&v, 1)); }
 
+    // Adds the values whose state is `s`, as if they had been added one by
+    // one: the sums and counts add, the nonfinite flags combine. count() +
+    // s.count must fit 64 bits.
+    void add(const exact_state& s);
+
     // Forgets every value added.
     void clear();
 
     // How many values were added, infinities and NaNs included.
     std::uint64_t count() const { return count_; }
     // Whether an infinity or a NaN was among them.
-    bool nonfinite() const;
+    bool nonfinite() const { return state().nonfinite; }
     // The sum of the finite values, in units of 2^-1074.
-    integer sum() const;
+    integer sum() const { return state().sum; }
     // The sum of their squares, in units of 2^-2148.
-    integer sum_of_squares() const;
+    integer sum_of_squares() const { return state().squares; }
+    // All three and the count.
+    exact_state state() const;
 
 private:
     __extension__ typedef unsigned __int128 uint128;
@@ -66,14 +86,15 @@ private:
     bool nonfinite_ = false;     // among the values folded
 };
 
-// The sample standard deviation (divisor n - 1) of the values added: the
+// The sample standard deviation (divisor n - 1) of the values of `state`: the
 // exact square root of (n Σx² - (Σx)²) / (n (n - 1)), correctly rounded to
 // six decimals with a tie to the even digit, as fixed-point text with every
 // integer digit (no exponent, however large). "nan" when an infinity or a
 // NaN was among the values.
 // Throws math_lib::division_by_zero "Division by zero." for fewer than two
 // values, as stddev() does.
-std::string exact_stddev(const exact_moments& moments);
+std::string exact_stddev(const exact_state& state);
+inline std::string exact_stddev(const exact_moments& moments) { return exact_stddev(moments.state()); }
 
 // The square root of p / q, correctly rounded to six decimals (an exact
 // tie to the even digit), as fixed-point text with every integer digit.

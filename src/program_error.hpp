@@ -23,6 +23,13 @@ public:
     using program_error::program_error;
 };
 
+// An input's content was refused: a line of --merge that is not a partial
+// result, "NAME:LINE: REASON".
+class input_error : public program_error {
+public:
+    using program_error::program_error;
+};
+
 // The command line was not understood. Exit status 2.
 class usage_error : public program_error {
 public:
