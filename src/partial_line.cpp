@@ -98,6 +98,7 @@ partial_reading read_partial_line(std::string_view line) {
     std::string_view rest = line;
     if (next_field(rest) != partial_tag) return refused("not a partial result");
     const std::string_view version = next_field(rest);
+    if (version.empty()) return refused("damaged or truncated partial result");
     if (version != partial_version) {
         return refused("unknown version " + quoted_argument(version) + " of a partial result");
     }
