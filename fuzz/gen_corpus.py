@@ -11,6 +11,7 @@ keeps every other file, such as reproducers of findings ("crash-*",
 import hashlib
 import random
 import struct
+import zlib
 from fractions import Fraction
 from pathlib import Path
 
@@ -352,10 +353,46 @@ def gen_fast_path():
             write("fuzz_fast_path", "seed", bytes([0xFF]) + t)
 
 
+# ---- partial lines -------------------------------------------------------------
+
+def partial_line(values):
+    """The partial line of `values` (doubles), as stddev --exact --partial
+    prints it, without its line end."""
+    finite = [x for x in values if x == x and abs(x) != float("inf")]
+    units = [int(Fraction(x) * 2 ** 1074) for x in finite]
+    s = sum(units)
+    fields = "stddev-partial 1 %d %s %x %s" % (len(values), "-%x" % -s if s < 0 else "%x" % s,
+                                               sum(u * u for u in units),
+                                               "finite" if len(finite) == len(values) else "nonfinite")
+    return "%s %08x" % (fields, zlib.crc32(fields.encode()))
+
+
+def gen_partial_line():
+    """A header byte (piece size, whether to make each check right), then
+    partial lines: of real values, merged several a file, with CR LF, cut,
+    changed, and fields just past their bounds (made right by the header)."""
+    clear("fuzz_partial_line")
+    lines = [partial_line(v) for v in ([], [5.0], [1.0, 3.0], [-1.0, -3.0, 0.5], [5e-324, -1e-310],
+                                        [1.7976931348623157e308] * 3, [1.0, float("nan")], [float("-inf")])]
+    inputs = [l + "\n" for l in lines]
+    inputs += ["".join(l + "\n" for l in lines), "\r\n".join(lines), lines[2][:40], lines[2] + " ",
+               lines[3].replace("finite", "FINITE"), "1 3\n", "\n", ""]
+    big = 1 << 2098
+    for fields in ("stddev-partial 1 2 3 4 finite", "stddev-partial 1 0 1 1 finite",
+                   "stddev-partial 1 0 0 0 nonfinite", "stddev-partial 1 1 %x %x finite" % (big, big * big),
+                   "stddev-partial 1 1 %x %x finite" % (big + 1, big * big), "stddev-partial 1 02 0 0 finite",
+                   "stddev-partial 1 18446744073709551615 0 0 finite", "stddev-partial 2 2 0 0 finite"):
+        inputs.append(fields + " 00000000\n")
+    for i, text in enumerate(inputs):
+        for header in (0x7F, 0x80 | (i * 13 % 128)):
+            write("fuzz_partial_line", "seed", bytes([header]) + text.encode())
+
+
 if __name__ == "__main__":
     gen_parse_number()
     gen_batch()
     gen_math_lib()
     gen_fast_path()
-    for t in ("fuzz_parse_number", "fuzz_batch", "fuzz_math_lib", "fuzz_fast_path"):
+    gen_partial_line()
+    for t in ("fuzz_parse_number", "fuzz_batch", "fuzz_math_lib", "fuzz_fast_path", "fuzz_partial_line"):
         print(t, sum(1 for _ in (CORPUS / t).iterdir()), "files")
