@@ -35,12 +35,24 @@ class StddevError(RuntimeError):
 
 
 def _run(stddev, args, data):
-    run = subprocess.run([stddev] + args, input=data, stdout=subprocess.PIPE,
-                         stderr=subprocess.PIPE, check=False)
-    if run.returncode != 0:
-        message = run.stderr.decode("utf-8", "replace").strip()
-        raise StddevError(message or "%s exited with status %d" % (stddev, run.returncode))
-    return run.stdout
+    """The output of `stddev ARGS` with `data` on its standard input."""
+    # stddev writes one line, and only at the end: the input goes in one
+    # write (communicate() would take it in many small ones), then the
+    # output is read.
+    with subprocess.Popen([stddev] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE) as proc:
+        try:
+            proc.stdin.write(data)
+            proc.stdin.close()
+        except BrokenPipeError:
+            pass  # it stopped reading: its status and message tell why
+        out = proc.stdout.read()
+        err = proc.stderr.read()
+        status = proc.wait()
+    if status != 0:
+        message = err.decode("utf-8", "replace").strip()
+        raise StddevError(message or "%s exited with status %d" % (stddev, status))
+    return out
 
 
 def _partial(block, stddev):
