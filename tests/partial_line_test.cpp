@@ -1,5 +1,4 @@
 #include "exact_moments.hpp"
-#include "exact_output.hpp"
 #include "partial_line.hpp"
 #include "partial_merge.hpp"
 #include "program_error.hpp"
@@ -115,8 +114,7 @@ TEST(PartialLine, MergesOfAnySplitEqualTheWhole) {
         exact_moments merged;
         merged.add(read(lines.front()));
         SCOPED_TRACE(values.size());
-        ASSERT_EQ(merged.state(), whole.state());
-        EXPECT_EQ(stddev::exact_result_text(merged, false), stddev::exact_result_text(whole, false));
+        EXPECT_EQ(merged.state(), whole.state());
     }
 }
 
