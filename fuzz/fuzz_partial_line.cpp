@@ -7,8 +7,8 @@
 // fuzzer reaches the fields behind the check. The rest is the input.
 //
 // Checks: a line that read_partial_line takes is the one text of its state
-// (partial_line gives it back), and its deviation computes without a
-// failure; add_partial_lines adds exactly the states of the lines, or
+// (partial_line gives it back), its sums are those of some real values
+// (a variance not below zero), and so are those of each merge; add_partial_lines adds exactly the states of the lines, or
 // refuses the first line that is not a partial result with "in:LINE: "
 // and read_partial_line's reason, a line too long, or counts that no
 // longer fit; it throws nothing else.
@@ -63,8 +63,12 @@ std::vector<std::string> lines_of(std::string_view text) {
     return lines;
 }
 
-// Computes the deviation of `state`, as --merge prints it.
+// Computes the deviation of `state`, as --merge prints it: its variance,
+// n Σx² - (Σx)² over n (n - 1), must not be negative, as for any values.
 void deviation_of(const stddev::exact_state& state) {
+    if (state.sum * state.sum > stddev::exact_state::integer(state.count) * state.squares) {
+        fail("a state that no values have", stddev::partial_line(state));
+    }
     if (state.count >= 2) (void)stddev::exact_stddev(state);
 }
 
