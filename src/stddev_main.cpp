@@ -41,9 +41,9 @@ constexpr stddev::program_info program{
     "  $ printf '1 3\\n' | stddev\n"
     "  1.414214\n",
     "Exit status: 0 on success, the too-few message included; 1 when the\n"
-    "computation overflows, a FILE cannot be opened or read, or reading or\n"
-    "writing fails (a temporary file's included); 2 for an argument that is\n"
-    "not understood.\n",
+    "computation overflows, a FILE cannot be opened or read, reading or\n"
+    "writing fails (a temporary file's included), or --merge meets a line\n"
+    "that is not a partial result; 2 for an argument that is not understood.\n",
     true,  // takes the options of a run
 };
 

@@ -10,7 +10,7 @@ of bad partial line is refused with the file and line; GNU parallel's
 --pipepart runs the line the documentation shows.
 
     python3 test_partial.py --stddev PATH [--runner CMD] [--crlf] [--wine-log FILE]
-                            [--parallel PATH] [unittest options and test names]
+                            [--parallel PATH | --no-parallel] [unittest options and test names]
 """
 
 import argparse
@@ -28,7 +28,7 @@ import harness
 
 STDDEV = None    # path of the executable under test
 BUILD = None     # the harness.Build it runs in
-PARALLEL = None  # path of GNU parallel
+PARALLEL = None  # path of GNU parallel; None: its test is skipped
 
 
 def nl(data):
@@ -205,10 +205,12 @@ class PartialTest(harness.InTemporaryDirectory):
                     self.assertEqual(run.triple(), (1, b"", nl("stddev: %s:%d: %s\n" % (bad, after_ok, reason))))
                     run = BUILD.run_batch([STDDEV] + args, text)
                     self.assertEqual(run.triple(), (1, b"", nl("stddev: standard input:%d: %s\n" % (alone, reason))))
-        # A missing input is refused before any is read.
+        # A missing input is refused before any is read (the reason is the
+        # system's text).
         run = BUILD.run_batch([STDDEV, "--merge", self.write("bad", "1\n"), self.path("missing")])
-        self.assertEqual(run.triple(), (1, b"", nl("stddev: cannot open %s: No such file or directory\n"
-                                                    % self.path("missing"))))
+        self.assertEqual((run.status, run.stdout), (1, b""))
+        self.assertTrue(run.stderr.startswith(b"stddev: cannot open %s: " % self.path("missing").encode()),
+                        run.stderr)
 
     def test_partial_needs_exact_or_merge(self):
         run = BUILD.run_batch([STDDEV, "--partial"], "1 3\n")
@@ -216,6 +218,8 @@ class PartialTest(harness.InTemporaryDirectory):
                                                    "Try 'stddev --help' for more information.\n")))
 
     def test_gnu_parallel(self):
+        if PARALLEL is None:
+            self.skipTest("--no-parallel")
         # The line of the documentation, on one machine: blocks of the file
         # to several processes at once, their lines merged.
         r = random.Random(31)
@@ -238,12 +242,14 @@ def main(argv):
     parser.add_argument("--stddev", required=True, help="path of the stddev executable")
     parser.add_argument("--parallel", default=shutil.which("parallel") or "parallel",
                         help="path of GNU parallel")
+    parser.add_argument("--no-parallel", action="store_true",
+                        help="skip the test of GNU parallel (a program behind Wine)")
     harness.add_build_options(parser)
     args, rest = parser.parse_known_args(argv[1:])
     STDDEV = os.path.abspath(args.stddev)
     BUILD = harness.Build.from_args(args)
-    PARALLEL = args.parallel
-    return harness.run_tests(argv[0], rest, (STDDEV, PARALLEL))
+    PARALLEL = None if args.no_parallel else args.parallel
+    return harness.run_tests(argv[0], rest, (STDDEV,) + ((PARALLEL,) if PARALLEL else ()))
 
 
 if __name__ == "__main__":
