@@ -7,10 +7,12 @@
 // fuzzer reaches the fields behind the check. The rest is the input.
 //
 // Checks: a line that read_partial_line takes is the one text of its state
-// (partial_line gives it back), its sums are those of some real values
-// (a variance not below zero), and so are those of each merge; add_partial_lines adds exactly the states of the lines,
-// or refuses the first line that is not a partial result with "in:LINE: " and read_partial_line's reason, a line too
-// long, or counts that no longer fit; it throws nothing else.
+// (partial_line gives it back), its sums are those of some real values (a
+// variance not below zero), and so are those of each merge;
+// add_partial_lines adds exactly the states of the lines, or refuses the
+// first line that is not a partial result with "in:LINE: " and
+// read_partial_line's reason, a line too long, or counts that no longer
+// fit; it throws nothing else.
 #include "exact_moments.hpp"
 #include "partial_line.hpp"
 #include "partial_merge.hpp"
