@@ -66,11 +66,12 @@ def _merge(lines, stddev, partial):
     return _run(stddev, ["--merge", "--partial"] if partial else ["--merge"], b"".join(lines))
 
 
-def exact_stddev(paths, blocksize="64 MiB", stddev="stddev", fan_in=FAN_IN, **storage_options):
+def exact_stddev(paths, blocksize="64 MiB", stddev="stddev", fan_in=FAN_IN, partial=False, **storage_options):
     """The line `stddev --exact` prints for the numbers of `paths` (a path,
     a glob or a list of them, read in order as dask.bytes.read_bytes reads
     them), without its line end: the deviation to six decimals, "nan", or
-    the too-few message. Runs on the current Dask scheduler (a
+    the too-few message; with `partial`, the merged partial line, as
+    `stddev --exact --partial` prints it. Runs on the current Dask scheduler (a
     distributed.Client's, when one is active). `stddev` is the executable
     the workers run: a name looked up on their PATH, or a path.
     `storage_options` go to read_bytes. Raises StddevError when a run of
@@ -79,7 +80,7 @@ def exact_stddev(paths, blocksize="64 MiB", stddev="stddev", fan_in=FAN_IN, **st
     lines = [dask.delayed(_partial)(block, stddev) for file_blocks in blocks for block in file_blocks]
     while len(lines) > fan_in:
         lines = [dask.delayed(_merge)(lines[i:i + fan_in], stddev, True) for i in range(0, len(lines), fan_in)]
-    result = dask.delayed(_merge)(lines, stddev, False).compute()
+    result = dask.delayed(_merge)(lines, stddev, partial).compute()
     return result.decode("utf-8").rstrip("\r\n")
 
 

@@ -65,8 +65,8 @@ class ExactStddevTest(unittest.TestCase):
         cls.cluster.close()
         cls.tmp.cleanup()
 
-    def whole(self, paths):
-        run = subprocess.run([STDDEV, "--exact"] + paths, capture_output=True, check=True)
+    def whole(self, paths, *options):
+        run = subprocess.run([STDDEV, "--exact", *options] + paths, capture_output=True, check=True)
         return run.stdout.decode().rstrip("\n")
 
     def test_same_bytes_whatever_the_block_size(self):
@@ -79,6 +79,10 @@ class ExactStddevTest(unittest.TestCase):
                 if blocksize == 4096:
                     # Hundreds of blocks, spread over the workers.
                     self.assertGreater(len({t["worker"] for t in tasks.data}), 1)
+
+    def test_the_merged_partial_line_is_that_of_the_whole(self):
+        got = stddev_dask.exact_stddev(self.paths, blocksize=10_007, stddev=STDDEV, partial=True)
+        self.assertEqual(got, self.whole(self.paths, "--partial"))
 
     def test_nan_in_one_block_and_too_few(self):
         with tempfile.NamedTemporaryFile("w", dir=self.tmp.name, suffix=".txt") as f:
