@@ -1,11 +1,11 @@
 #include "command_line.hpp"
 
+#include "byte_size.hpp"
 #include "platform/standard_streams.hpp"
 #include "program_error.hpp"
 #include "program_name.hpp"
 #include "quoting.hpp"
 
-#include <limits>
 #include <string>
 
 namespace stddev {
@@ -71,37 +71,13 @@ void answer(const program_info& program, std::string_view option, std::string_vi
 
 }  // namespace
 
-std::optional<std::uint64_t> parse_size(std::string_view text) {
-    std::uint64_t unit = 1;
-    if (!text.empty()) {
-        switch (text.back()) {
-        case 'K': unit = std::uint64_t{1} << 10; break;
-        case 'M': unit = std::uint64_t{1} << 20; break;
-        case 'G': unit = std::uint64_t{1} << 30; break;
-        default: break;
-        }
-        if (unit != 1) text.remove_suffix(1);
-    }
-    if (text.empty()) return std::nullopt;
-    constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (n > (max - digit) / 10) return std::nullopt;
-        n = n * 10 + digit;
-    }
-    if (n > max / unit) return std::nullopt;
-    return n * unit;
-}
-
 std::optional<run_options> read_command_line(const program_info& program, std::span<const std::string> args) {
     run_options options;
     std::string_view action;  // help_option or version_option, whichever came first
     bool in_options = true;
     auto set_max_memory = [&options](std::string_view size) {
         std::optional<std::uint64_t> bytes = parse_size(size);
-        if (!bytes) throw usage_error("invalid size " + quoted_argument(size));
+        if (!bytes) throw usage_error("invalid size " + quoted_argument(size) + "; SIZE is " + std::string(size_forms));
         options.max_memory = bytes;
     };
     for (std::size_t i = 1; i < args.size(); ++i) {

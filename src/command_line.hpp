@@ -53,8 +53,4 @@ struct program_info {
 // text cannot be written.
 std::optional<run_options> read_command_line(const program_info& program, std::span<const std::string> args);
 
-// The bytes a --max-memory SIZE stands for; nothing when it does not read
-// or does not fit 64 bits.
-std::optional<std::uint64_t> parse_size(std::string_view text);
-
 }  // namespace stddev

@@ -13,36 +13,6 @@ namespace {
 
 const stddev::program_info program{"stddev", "", "", true};
 
-TEST(CommandLine, Sizes) {
-    const std::uint64_t max = UINT64_MAX;
-    struct {
-        const char* text;
-        std::optional<std::uint64_t> bytes;
-    } cases[] = {
-        {"0", 0},
-        {"4096", 4096},
-        {"1K", 1024},
-        {"64M", 64ull << 20},
-        {"3G", 3ull << 30},
-        {"007K", 7 * 1024},
-        {"18446744073709551615", max},
-        {"18446744073709551616", std::nullopt},
-        {"17179869184G", std::nullopt},  // 2^64 bytes
-        {"", std::nullopt},
-        {"K", std::nullopt},
-        {"1k", std::nullopt},
-        {"1KB", std::nullopt},
-        {"1.5G", std::nullopt},
-        {"-1", std::nullopt},
-        {" 1", std::nullopt},
-        {"1T", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(stddev::parse_size(c.text), c.bytes);
-    }
-}
-
 stddev::run_options read(std::vector<std::string> args) {
     args.insert(args.begin(), "stddev");
     std::optional<stddev::run_options> options = stddev::read_command_line(program, args);
