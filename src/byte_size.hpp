@@ -10,8 +10,8 @@ namespace stddev {
 
 // The forms parse_size reads, as a message lists them.
 inline constexpr std::string_view size_forms =
-    "a number of bytes, or a number with K, M, G or T (also KiB, MiB, GiB, TiB: powers of 1024) "
-    "or with KB, MB, GB or TB (powers of 1000), in either case";
+    "a number of bytes, or a number and a unit: K, M, G or T (either case, or KiB, MiB, GiB, TiB) "
+    "for powers of 1024, KB, MB, GB or TB for powers of 1000";
 
 // The bytes `text` stands for: digits, optionally a decimal point and more
 // digits, then optionally a unit: K, M, G or T (either case) for 1024 to
