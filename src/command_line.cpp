@@ -63,18 +63,20 @@ std::string info_options_help() {
 }
 
 std::string run_options_help() {
-    return std::string("Options:\n"
-                       "  --exact            the exact deviation of the values read, correctly\n"
-                       "                     rounded to six decimals, in one pass and little memory\n"
-                       "  --max-memory SIZE  hold at most SIZE bytes of values in memory, the rest\n"
-                       "                     ")
+    return std::string(
+               "Options:\n"
+               "  --exact            the exact deviation of the values read, correctly\n"
+               "                     rounded to six decimals, in one pass and little memory\n"
+               "  --max-memory SIZE  hold at most SIZE bytes of values in memory, the rest\n"
+               "                     ")
         .append(temporary_directory_help)
-        .append("                     SIZE is bytes, or a number with K, M, G or T (or KiB,\n"
-                "                     MiB, GiB, TiB) for powers of 1024, or with KB, MB,\n"
-                "                     GB or TB for powers of 1000: 64M, 1.5G, 500MB;\n"
-                "                     the default is a quarter of the physical memory\n"
-                "  --no-progress      show no progress line on standard error\n"
-                "  --                 end the options: every later argument is a FILE\n")
+        .append(
+            "                     SIZE is bytes, or a number with K, M, G or T (or KiB,\n"
+            "                     MiB, GiB, TiB) for powers of 1024, or with KB, MB,\n"
+            "                     GB or TB for powers of 1000: 64M, 1.5G, 500MB;\n"
+            "                     the default is a quarter of the physical memory\n"
+            "  --no-progress      show no progress line on standard error\n"
+            "  --                 end the options: every later argument is a FILE\n")
         .append(help_line)
         .append("  --version          print the version and exit\n");
 }

@@ -16,8 +16,7 @@ namespace stddev {
 class program_error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-    program_error(const std::string& message, std::string hint)
-        : std::runtime_error(message), hint_(std::move(hint)) {}
+    program_error(const std::string& message, std::string hint) : std::runtime_error(message), hint_(std::move(hint)) {}
     const std::string& hint() const noexcept { return hint_; }
 
 private:

@@ -37,7 +37,8 @@ TEST(CommandLine, OptionsAndFiles) {
 
     // Unique prefixes; the last --max-memory counts; "--" makes the rest
     // files, options too.
-    stddev::run_options ended = read({"--ex", "--no", "--max-memory=1M", "--max", "0", "--", "-x", "--help", "-h", "--"});
+    stddev::run_options ended =
+        read({"--ex", "--no", "--max-memory=1M", "--max", "0", "--", "-x", "--help", "-h", "--"});
     EXPECT_TRUE(ended.exact);
     EXPECT_FALSE(ended.progress);
     EXPECT_EQ(ended.max_memory, 0u);

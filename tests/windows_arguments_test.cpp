@@ -65,8 +65,9 @@ protected:
 TEST_F(Wildcards, FilesSortedWithTheDirectoryAsWritten) {
     // Neither the folder sub.txt nor the hidden file; letter case aside in
     // the order.
-    EXPECT_EQ(windows::wildcard_matches(in_dir(L"*.txt")),
-              (std::vector<std::wstring>{in_dir(L"A.TXT"), in_dir(L"b.txt"), in_dir(L"c d.txt"), in_dir(L"\u00e9.txt")}));
+    EXPECT_EQ(
+        windows::wildcard_matches(in_dir(L"*.txt")),
+        (std::vector<std::wstring>{in_dir(L"A.TXT"), in_dir(L"b.txt"), in_dir(L"c d.txt"), in_dir(L"\u00e9.txt")}));
     EXPECT_EQ(windows::wildcard_matches(in_dir(L"?.csv")), (std::vector<std::wstring>{in_dir(L"e.csv")}));
     EXPECT_TRUE(windows::wildcard_matches(in_dir(L"*.none")).empty());
     EXPECT_TRUE(windows::wildcard_matches(in_dir(L"su*\\*.txt")).empty());

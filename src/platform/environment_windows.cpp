@@ -8,9 +8,7 @@ namespace stddev::platform {
 // argv holds the names in the ANSI code page, which loses what it cannot
 // spell; the wide command line has them all, and tells which arguments
 // were quoted, which wildcard expansion needs.
-std::vector<std::string> arguments(int, const char* const*) {
-    return windows::expanded_arguments(::GetCommandLineW());
-}
+std::vector<std::string> arguments(int, const char* const*) { return windows::expanded_arguments(::GetCommandLineW()); }
 
 std::uint64_t physical_memory() {
     MEMORYSTATUSEX status{};

@@ -65,7 +65,8 @@ std::string temporary_directory() {
     using get_temp_path = DWORD(WINAPI*)(DWORD, LPWSTR);
     get_temp_path get = ::GetTempPathW;
     if (HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll")) {
-        if (FARPROC p = ::GetProcAddress(kernel, "GetTempPath2W")) get = reinterpret_cast<get_temp_path>(reinterpret_cast<void (*)()>(p));
+        if (FARPROC p = ::GetProcAddress(kernel, "GetTempPath2W"))
+            get = reinterpret_cast<get_temp_path>(reinterpret_cast<void (*)()>(p));
     }
     wchar_t value[MAX_PATH + 1];
     DWORD n = get(static_cast<DWORD>(std::size(value)), value);

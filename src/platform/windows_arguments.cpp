@@ -16,8 +16,8 @@ bool has_wildcard(std::wstring_view text) { return text.find_first_of(L"*?") != 
 class search {
 public:
     search(std::wstring_view pattern, WIN32_FIND_DATAW& data)
-        : h_(::FindFirstFileExW(std::wstring(pattern).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                nullptr, 0)) {}
+        : h_(::FindFirstFileExW(std::wstring(pattern).c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr,
+                                0)) {}
     ~search() {
         if (found()) ::FindClose(h_);
     }
