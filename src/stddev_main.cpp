@@ -68,8 +68,7 @@ constexpr std::string_view about =
 #endif
 
 constexpr stddev::program_info program{
-    stddev::program_name,
-    about,
+    stddev::program_name, about,
     "Exit status: 0 on success, the too-few message included; 1 when the\n"
     "computation overflows, a FILE cannot be opened or read, or reading or\n"
     "writing fails (a temporary file's included); 2 for an argument that is\n"
