@@ -14,12 +14,17 @@ set(CPACK_PACKAGE_CHECKSUM SHA256)
 # keep theirs.
 set(CPACK_STRIP_FILES ON)
 set(stddev_packaging_dir ${PROJECT_BINARY_DIR}/packaging)
+include(cmake/notices.cmake)
 
 if(WIN32)
   # ---- the ZIP: stddev.exe, stddev-testdata.exe, README.txt, LICENSE.txt ---
   # The documents with Windows line ends, for Notepad and the like.
   configure_file(packaging/windows/README.txt ${stddev_packaging_dir}/README.txt @ONLY NEWLINE_STYLE CRLF)
-  configure_file(LICENSE ${stddev_packaging_dir}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  # The project's license, then the notices of what the executables hold.
+  file(READ LICENSE stddev_license)
+  stddev_notices_plain(stddev_notices fast_float boost gcc mingw-w64 winpthreads)
+  file(CONFIGURE OUTPUT ${stddev_packaging_dir}/LICENSE.txt NEWLINE_STYLE CRLF CONTENT
+       "${stddev_license}\nTHIRD-PARTY COMPONENTS\n\nstddev.exe and stddev-testdata.exe also hold code of the components\nbelow, each under its own license.\n${stddev_notices}")
   install(TARGETS stddev stddev-testdata RUNTIME DESTINATION . COMPONENT runtime)
   install(FILES ${stddev_packaging_dir}/README.txt ${stddev_packaging_dir}/LICENSE.txt
           DESTINATION . COMPONENT runtime)
@@ -69,6 +74,7 @@ set(stddev_copyright_holders "${CMAKE_MATCH_1}")
 string(STRIP "${CMAKE_MATCH_2}" stddev_license_text)
 string(REPLACE "\n\n" "\n.\n" stddev_license_text "${stddev_license_text}")
 string(REPLACE "\n" "\n " stddev_license_text " ${stddev_license_text}")
+stddev_notices_dep5(stddev_third_party_notices fast_float boost gcc)
 configure_file(packaging/debian/copyright.in ${stddev_packaging_dir}/copyright @ONLY)
 
 # Each package has its own copy of both, under /usr/share/doc/PACKAGE.

@@ -1,49 +1,176 @@
 #include "command_line.hpp"
 
+#include "byte_size.hpp"
+#include "number_grammar.hpp"
 #include "platform/standard_streams.hpp"
 #include "program_error.hpp"
 #include "program_name.hpp"
 #include "quoting.hpp"
 
-#include <limits>
+#include <getopt.h>
+
+#include <algorithm>
 #include <string>
 
 namespace stddev {
 
 namespace {
 
-constexpr std::string_view help_option = "--help";
-constexpr std::string_view version_option = "--version";
-constexpr std::string_view max_memory_option = "--max-memory";
-constexpr std::string_view no_progress_option = "--no-progress";
-constexpr std::string_view exact_option = "--exact";
-constexpr std::string_view partial_option = "--partial";
-constexpr std::string_view merge_option = "--merge";
-constexpr std::string_view end_of_options = "--";
-constexpr std::string_view options_help =
-    "Options:\n"
-    "  -h, --help  print this help and exit\n"
-    "  --version   print the version and exit\n";
-constexpr std::string_view run_options_help =
-    "Options:\n"
-    "  --exact            the exact deviation of the values read, correctly\n"
-    "                     rounded to six decimals, in one pass and little memory\n"
-    "  --partial          with --exact or --merge: print the exact sums as one\n"
-    "                     partial line instead, for a later --merge\n"
-    "  --merge            read partial lines instead of numbers, and print the\n"
-    "                     deviation of all their values, as --exact would\n"
-    "  --max-memory SIZE  hold at most SIZE bytes of values in memory, the rest\n"
-    "                     in a temporary file under TMPDIR (default /tmp);\n"
-    "                     SIZE is digits with K, M or G for KiB, MiB, GiB;\n"
-    "                     the default is a quarter of the physical memory\n"
-    "  --no-progress      show no progress line on standard error\n"
-    "  --                 end the options: every later argument is a FILE\n"
-    "  -h, --help         print this help and exit\n"
-    "  --version          print the version and exit\n";
+#ifdef _WIN32
+constexpr bool windows_help_forms = true;  // "/?", "-?", "/h", "/help"
+#else
+constexpr bool windows_help_forms = false;
+#endif
 
-// -h and --help, and on Windows "/?" too.
-bool asks_for_help(std::string_view arg) {
-    return arg == help_option || arg == "-h" || (platform::slash_question_is_help && arg == "/?");
+// What getopt_long gives for each option; 1 is an operand, as getopt
+// gives one when its option string starts with "-".
+enum option_code : int {
+    operand = 1,
+    help = 'h',
+    version = 0x100,
+    max_memory,
+    no_progress,
+    exact,
+    partial,
+    merge,
+};
+
+constexpr const char* short_options = "-h";
+
+constexpr ::option info_options[] = {
+    {"help", no_argument, nullptr, help},
+    {"version", no_argument, nullptr, version},
+    {nullptr, 0, nullptr, 0},
+};
+
+constexpr ::option run_options_table[] = {
+    {"exact", no_argument, nullptr, exact},
+    {"help", no_argument, nullptr, help},
+    {"max-memory", required_argument, nullptr, max_memory},
+    {"merge", no_argument, nullptr, merge},
+    {"no-progress", no_argument, nullptr, no_progress},
+    {"partial", no_argument, nullptr, partial},
+    {"version", no_argument, nullptr, version},
+    {nullptr, 0, nullptr, 0},
+};
+
+#ifdef _WIN32
+constexpr std::string_view help_line = "  /?, -h, --help     print this help and exit\n";
+constexpr std::string_view temporary_directory_help = "in a temporary file in %TEMP%;\n";
+#else
+constexpr std::string_view help_line = "  -h, --help         print this help and exit\n";
+constexpr std::string_view temporary_directory_help = "in a temporary file under TMPDIR (default /tmp);\n";
+#endif
+
+std::string info_options_help() {
+    return std::string("Options:\n").append(help_line).append("  --version          print the version and exit\n");
+}
+
+std::string run_options_help() {
+    return std::string(
+               "Options:\n"
+               "  --exact            the exact deviation of the values read, correctly\n"
+               "                     rounded to six decimals, in one pass and little memory\n"
+               "  --partial          with --exact or --merge: print the exact sums as one\n"
+               "                     partial line instead, for a later --merge\n"
+               "  --merge            read partial lines instead of numbers, and print the\n"
+               "                     deviation of all their values, as --exact would\n"
+               "  --max-memory SIZE  hold at most SIZE bytes of values in memory, the rest\n"
+               "                     ")
+        .append(temporary_directory_help)
+        .append(
+            "                     SIZE is bytes, or a number with K, M, G or T (or KiB,\n"
+            "                     MiB, GiB, TiB) for powers of 1024, or with KB, MB,\n"
+            "                     GB or TB for powers of 1000: 64M, 1.5G, 500MB;\n"
+            "                     the default is a quarter of the physical memory\n"
+            "  --no-progress      show no progress line on standard error\n"
+            "  --                 end the options: every later argument is a FILE\n")
+        .append(help_line)
+        .append("  --version          print the version and exit\n");
+}
+
+// One option or operand of a command line, in order.
+struct item {
+    int code;
+    std::string value;  // an operand, or an option's value
+};
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view lower) {
+    return a.size() == lower.size() && std::equal(a.begin(), a.end(), lower.begin(), [](char x, char y) {
+               return (x >= 'A' && x <= 'Z' ? static_cast<char>(x - 'A' + 'a') : x) == y;
+           });
+}
+
+bool is_windows_help(std::string_view arg) {
+    return windows_help_forms &&
+           (arg == "/?" || equals_ignoring_ascii_case(arg, "/h") || equals_ignoring_ascii_case(arg, "/help"));
+}
+
+// Why getopt_long refused the long option `arg` ("--..."), in GNU's
+// words: the same matching again (an exact name, else the options it is a
+// prefix of) tells which refusal it was.
+std::string long_option_fault(std::string_view arg, const ::option* options) {
+    const std::string_view text = arg.substr(2);
+    const std::size_t equals = text.find('=');
+    const std::string_view name = text.substr(0, equals);
+    std::vector<const ::option*> matches;
+    for (const ::option* o = options; o->name != nullptr; ++o) {
+        if (name == o->name) {
+            matches.assign(1, o);
+            break;
+        }
+        if (std::string_view(o->name).starts_with(name)) matches.push_back(o);
+    }
+    if (matches.empty()) return "unrecognized option " + quoted_argument(arg);
+    if (matches.size() > 1) {
+        std::string message = "option " + quoted_argument(arg) + " is ambiguous; possibilities:";
+        for (const ::option* o : matches) message.append(" ").append(quoted_argument(std::string("--") + o->name));
+        return message;
+    }
+    const std::string option = quoted_argument(std::string("--") + matches.front()->name);
+    if (equals != std::string_view::npos && matches.front()->has_arg == no_argument) {
+        return "option " + option + " doesn't allow an argument";
+    }
+    return "option " + option + " requires an argument";
+}
+
+// args[1..] by getopt_long with `options` and -h: every option and every
+// operand in order, the arguments after "--" as operands. Throws
+// usage_error for the first fault.
+std::vector<item> scan(std::span<const std::string> args, const ::option* options) {
+    std::vector<std::string> copies(args.begin(), args.end());
+    if (copies.empty()) copies.emplace_back(program_name);
+    std::vector<char*> argv;
+    for (std::string& arg : copies) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(copies.size());
+    std::vector<item> items;
+    ::opterr = 0;  // the faults are reported as the program reports failures
+    ::optind = 0;  // a scan of its own: glibc and mingw-w64 both start over
+    for (;;) {
+        const auto at = static_cast<std::size_t>(std::max(::optind, 1));
+        const int code = ::getopt_long(argc, argv.data(), short_options, options, nullptr);
+        if (code == -1) break;
+        if (code == '?') {
+            const std::string_view arg = copies[at];
+            if (arg.starts_with("--")) throw usage_error(long_option_fault(arg, options));
+            if (windows_help_forms && ::optopt == '?') {
+                items.push_back({help, {}});
+                continue;
+            }
+            throw usage_error("invalid option -- " + quoted_argument(std::string(1, static_cast<char>(::optopt))));
+        }
+        std::string value = ::optarg != nullptr ? ::optarg : "";
+        if (code == operand && is_windows_help(value)) {
+            items.push_back({help, {}});
+        } else {
+            items.push_back({code, std::move(value)});
+        }
+    }
+    for (auto i = static_cast<std::size_t>(std::max(::optind, 1)); i < copies.size(); ++i) {
+        items.push_back({operand, copies[i]});
+    }
+    return items;
 }
 
 std::string with_line_ends(std::string_view text) {
@@ -60,12 +187,12 @@ std::string with_line_ends(std::string_view text) {
 }
 
 // Writes the help or the version text and closes standard output.
-void answer(const program_info& program, std::string_view option, std::string_view usage, std::string_view options) {
+void answer(const program_info& program, int action, std::string_view usage, std::string_view options) {
     std::string text;
-    if (option == help_option) {
-        std::string help = std::string("Usage: ") + program.name + " " + std::string(usage) + "\n";
-        help.append(program.about).append("\n").append(options).append("\n").append(program.exit_status);
-        text = with_line_ends(help);
+    if (action == help) {
+        std::string help_text = std::string("Usage: ") + program.name + " " + std::string(usage) + "\n";
+        help_text.append(program.about).append("\n").append(options).append("\n").append(program.exit_status);
+        text = with_line_ends(help_text);
     } else {
         text = with_line_ends(std::string(program.name) + " " + program_version + "\nLicense: MIT\n");
     }
@@ -73,87 +200,54 @@ void answer(const program_info& program, std::string_view option, std::string_vi
     platform::close_stdout();
 }
 
-[[noreturn]] void unexpected(std::string_view arg) { throw usage_error("unexpected argument " + quoted_argument(arg)); }
-
 }  // namespace
-
-std::optional<std::uint64_t> parse_size(std::string_view text) {
-    std::uint64_t unit = 1;
-    if (!text.empty()) {
-        switch (text.back()) {
-        case 'K': unit = std::uint64_t{1} << 10; break;
-        case 'M': unit = std::uint64_t{1} << 20; break;
-        case 'G': unit = std::uint64_t{1} << 30; break;
-        default: break;
-        }
-        if (unit != 1) text.remove_suffix(1);
-    }
-    if (text.empty()) return std::nullopt;
-    constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (n > (max - digit) / 10) return std::nullopt;
-        n = n * 10 + digit;
-    }
-    if (n > max / unit) return std::nullopt;
-    return n * unit;
-}
 
 std::optional<run_options> read_command_line(const program_info& program, std::span<const std::string> args) {
     run_options options;
-    std::string_view action;  // help_option or version_option, whichever came first
-    bool in_options = true;
-    auto set_max_memory = [&options](std::string_view size) {
-        std::optional<std::uint64_t> bytes = parse_size(size);
-        if (!bytes) throw usage_error("invalid size " + quoted_argument(size));
-        options.max_memory = bytes;
-    };
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (in_options && asks_for_help(arg)) {
-            if (action.empty()) action = help_option;
-        } else if (in_options && arg == version_option) {
-            if (action.empty()) action = version_option;
-        } else if (!program.takes_run_options) {
-            unexpected(arg);
-        } else if (!in_options || arg == standard_input_name || !arg.starts_with('-')) {
-            options.files.emplace_back(arg);
-        } else if (arg == end_of_options) {
-            in_options = false;
-        } else if (arg == no_progress_option) {
-            options.progress = false;
-        } else if (arg == exact_option) {
-            options.exact = true;
-        } else if (arg == partial_option) {
-            options.partial = true;
-        } else if (arg == merge_option) {
-            options.merge = true;
-        } else if (arg == max_memory_option) {
-            if (i + 1 == args.size()) {
-                throw usage_error("option '" + std::string(max_memory_option) + "' needs a SIZE");
+    int action = 0;  // help or version, whichever came first
+    for (item& i : scan(args, program.takes_run_options ? run_options_table : info_options)) {
+        switch (i.code) {
+        case operand:
+            if (!program.takes_run_options) throw usage_error("extra operand " + quoted_argument(i.value));
+            options.files.push_back(std::move(i.value));
+            break;
+        case max_memory:
+            options.max_memory = parse_size(i.value);
+            if (!options.max_memory) {
+                throw usage_error("invalid size " + quoted_argument(i.value) + "; SIZE is " + std::string(size_forms));
             }
-            set_max_memory(args[++i]);
-        } else if (arg.starts_with(max_memory_option) && arg[max_memory_option.size()] == '=') {
-            set_max_memory(arg.substr(max_memory_option.size() + 1));
-        } else {
-            unexpected(arg);
+            break;
+        case no_progress: options.progress = false; break;
+        case exact: options.exact = true; break;
+        case partial: options.partial = true; break;
+        case merge: options.merge = true; break;
+        default:
+            if (action == 0) action = i.code;
+            break;
         }
     }
-    if (action.empty()) {
+    if (action == 0) {
         if (options.partial && !options.exact && !options.merge) {
-            throw usage_error("option '" + std::string(partial_option) + "' needs '" + std::string(exact_option) +
-                              "' or '" + std::string(merge_option) + "'");
+            throw usage_error("option '--partial' needs '--exact' or '--merge'");
         }
         return options;
     }
     if (program.takes_run_options) {
-        answer(program, action, "[OPTION]... [FILE]...", run_options_help);
+        answer(program, action, "[OPTION]... [FILE]...", run_options_help());
     } else {
-        answer(program, action, "[--help | --version]", options_help);
+        answer(program, action, "[OPTION]...", info_options_help());
     }
     return std::nullopt;
+}
+
+std::string numbers_as_operands_hint(const run_options& options) {
+    if (options.files.empty()) return {};
+    std::string numbers;
+    for (const std::string& file : options.files) {
+        if (!tokens::parse_number(file)) return {};
+        numbers.append(numbers.empty() ? "" : " ").append(file);
+    }
+    return "numbers go on standard input, as in: echo " + numbers + " | " + program_name;
 }
 
 }  // namespace stddev

@@ -1,7 +1,10 @@
-// The command line of the two executables. stddev takes FILE operands and
-// the options of a batch run; stddev-testdata only answers --help and
-// --version. Whatever is refused is refused before a single byte of input
-// is read.
+// The command line of the two executables, read by getopt_long as the GNU
+// tools read theirs: options and operands in any order, "--" ending the
+// options, a long option given by any unique prefix, its value after "="
+// or in the next argument. stddev takes FILE operands and the options of
+// a batch run; stddev-testdata only answers --help and --version. On
+// Windows "/?", "-?", "/h" and "/help" ask for the help too. Whatever is
+// refused is refused before a single byte of input is read.
 #pragma once
 
 #include <cstdint>
@@ -23,41 +26,46 @@ struct run_options {
     bool merge = false;                       // --merge: read partial lines
 };
 
-// What an executable tells about itself on request, and what its command
-// line takes. Its --help text is the usage line and the options, both made
-// here from the options this unit takes, around the program's own two
-// parts.
+// What an executable tells about itself on request.
+// Its --help text is the usage line and the options, both made here from
+// the options this unit takes, around the program's own two parts.
 struct program_info {
     const char* name;              // "stddev", "stddev-testdata"
-    std::string_view about;        // what it does, an example; lines ended by "\n"
+    std::string_view about;        // what it does, examples; lines ended by "\n"
     std::string_view exit_status;  // its exit statuses; lines ended by "\n"
     // Whether it takes the options of a run and FILE operands; without
     // them only --help and --version.
     bool takes_run_options = false;
 };
 
-// The command line args[1..] of `program` (args as platform::arguments
-// gives them). Options and FILE operands in any order, "--" ending the
-// options (a later "-x" is a file), "-" a file. Options: --help (also -h,
-// and on Windows /?), --version; and with takes_run_options, --max-memory
-// SIZE or --max-memory=SIZE (digits and an optional suffix K, M or G for
-// KiB, MiB, GiB), --no-progress, --exact, --partial, --merge.
-// Once the whole line has been checked, the first of --help and --version
-// writes its text on standard output (the help of `program`, or "NAME
-// VERSION" and the license line), each "\n" as platform::line_end, closes
-// standard output and gives nothing: the program ends there with status 0.
-// Otherwise gives the options, all defaults for no arguments.
-// Throws usage_error "unexpected argument 'X'" for an unknown option, and
-// for any other argument when the program takes no run options ("-" and
-// "--" included); "option '--max-memory' needs a SIZE" when it ends the
-// line, "invalid size 'X'" for a size that does not read, "option
-// '--partial' needs '--exact' or '--merge'" without either; all of them
-// before anything is written. io_error "write error: REASON" when the
-// text cannot be written.
+// The faults of a command line, in GNU's wording, each thrown as
+// usage_error (OPTION, PREFIX and X quoted as quoted_argument quotes):
+//   unrecognized option '--X'             invalid option -- 'x'
+//   option '--OPTION' doesn't allow an argument
+//   option '--OPTION' requires an argument
+//   option '--PREFIX' is ambiguous; possibilities: '--A' '--B'
+// and "invalid size 'X'; SIZE is ..." for a --max-memory that does not
+// read, "extra operand 'X'" for an operand of stddev-testdata.
+
+// The command line args[0..] of `program`, the program's name first (args
+// as platform::arguments gives them): --help, -h and --version; with
+// takes_run_options also --max-memory SIZE (the last one counts;
+// byte_size.hpp), --no-progress, --exact, --partial (with --exact or
+// --merge), --merge and FILE operands ("-" is
+// standard input), without them no operand at all. Once the whole line
+// has been checked, the first of --help and --version writes its text on
+// standard output (the help of `program`, or "NAME VERSION" and the
+// license line), each "\n" as platform::line_end, closes standard output
+// and gives nothing: the program ends there with status 0. Otherwise
+// gives the options, all defaults for no arguments. Throws usage_error for
+// a fault, writing nothing; io_error "write error: REASON" when the text
+// cannot be written.
 std::optional<run_options> read_command_line(const program_info& program, std::span<const std::string> args);
 
-// The bytes a --max-memory SIZE stands for; nothing when it does not read
-// or does not fit 64 bits.
-std::optional<std::uint64_t> parse_size(std::string_view text);
+// When every FILE operand looks like a number, so that the user may have
+// meant the numbers themselves, the line that tells where numbers go:
+// "numbers go on standard input, as in: echo 1 2 3 | stddev"; otherwise
+// empty.
+std::string numbers_as_operands_hint(const run_options& options);
 
 }  // namespace stddev

@@ -2,11 +2,23 @@
 
 #include "platform/standard_streams.hpp"
 #include "program_error.hpp"
+#include "quoting.hpp"
 
 #include <new>
 #include <string>
 
 namespace stddev {
+
+namespace {
+
+// How the help is asked for in the line after a usage error.
+#ifdef _WIN32
+constexpr const char* help_option = " /?";
+#else
+constexpr const char* help_option = " --help";
+#endif
+
+}  // namespace
 
 void report_failure(std::string_view program, std::string_view message) noexcept {
     try {
@@ -27,10 +39,14 @@ int run_guarded(const char* program, const std::function<void()>& body) noexcept
         return exit_ok;
     } catch (const usage_error& e) {
         report(e.what());
-        platform::write_error_line(std::string("Try '") + program + " --help' for more information.");
+        platform::write_error_line(std::string("Try ") + quoted_argument(std::string(program) + help_option) +
+                                   " for more information.");
         return exit_usage;
     } catch (const std::bad_alloc&) {
         report("out of memory");
+    } catch (const program_error& e) {
+        report(e.what());
+        if (!e.hint().empty()) report(e.hint().c_str());
     } catch (const std::exception& e) {
         report(e.what());
     } catch (...) {

@@ -5,14 +5,22 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace stddev {
 
 // A failure of the program itself (the library's are math_lib::error).
 // what() is the whole message, without the program's name.
+// hint() is a line that may help the user, reported after the message;
+// mostly empty.
 class program_error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    program_error(const std::string& message, std::string hint) : std::runtime_error(message), hint_(std::move(hint)) {}
+    const std::string& hint() const noexcept { return hint_; }
+
+private:
+    std::string hint_;
 };
 
 // Reading an input, writing an output or a temporary file failed: "read

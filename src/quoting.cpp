@@ -116,9 +116,72 @@ std::string single_quoted(std::string_view name) {
     return out;
 }
 
+// Whether cmd treats the ASCII character `c` specially, so that a name
+// holding it needs double quotes: the characters cmd's own completion
+// quotes for, those it acts on, the wildcards (which the program expands
+// where they are not quoted) and the colon of "NAME: REASON".
+bool needs_cmd_quotes(unsigned char c) {
+    switch (c) {
+    case ' ':
+    case '&':
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '^':
+    case '=':
+    case ';':
+    case '!':
+    case '\'':
+    case '+':
+    case ',':
+    case '`':
+    case '~':
+    case '%':
+    case '<':
+    case '>':
+    case '|':
+    case '"':
+    case '*':
+    case '?':
+    case ':': return true;
+    default: return false;
+    }
+}
+
+void append_hex_escape(std::string& out, unsigned char c) {
+    constexpr const char* digits = "0123456789ABCDEF";
+    out.append("\\x");
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 15]);
+}
+
 }  // namespace
 
-std::string quoted_name(std::string_view name) {
+std::string cmd_quoted_name(std::string_view name) {
+    bool plain = !name.empty();
+    std::string inside;
+    inside.reserve(name.size());
+    for (std::size_t at = 0; at < name.size();) {
+        const piece p = next_piece(name, at);
+        const auto c = static_cast<unsigned char>(name[at]);
+        if (p.what == need::escape) {
+            plain = false;
+            for (std::size_t i = 0; i < p.len; ++i) append_hex_escape(inside, static_cast<unsigned char>(name[at + i]));
+        } else {
+            if (p.len == 1 && needs_cmd_quotes(c)) plain = false;
+            if (c == '"') inside.push_back('"');
+            inside.append(name.substr(at, p.len));
+        }
+        at += p.len;
+    }
+    if (plain) return inside;
+    return "\"" + inside + "\"";
+}
+
+std::string shell_quoted_name(std::string_view name) {
     if (name.empty()) return "''";
     bool plain = true, single_quote = false, double_quotes_fit = true;
     for (std::size_t at = 0; at < name.size();) {
@@ -133,11 +196,23 @@ std::string quoted_name(std::string_view name) {
     return single_quoted(name);
 }
 
-std::string quoted_argument(std::string_view text) {
-    std::string shown = quoted_name(text);
-    if (shown.front() != '\'' && shown.front() != '"') shown = "'" + shown + "'";
+std::string quoted_name(std::string_view name, quoting style) {
+    return style == quoting::cmd ? cmd_quoted_name(name) : shell_quoted_name(name);
+}
+
+std::string quoted_name(std::string_view name) { return quoted_name(name, native_quoting); }
+
+std::string quoted_argument(std::string_view text, quoting style) {
+    std::string shown = quoted_name(text, style);
+    if (style == quoting::cmd) {
+        if (shown.front() != '"') shown = "\"" + shown + "\"";
+    } else if (shown.front() != '\'' && shown.front() != '"') {
+        shown = "'" + shown + "'";
+    }
     return shown;
 }
+
+std::string quoted_argument(std::string_view text) { return quoted_argument(text, native_quoting); }
 
 std::string operand_name(std::string_view operand) {
     return operand == standard_input_name ? std::string(standard_input_in_messages) : quoted_name(operand);

@@ -9,18 +9,44 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
 
+// What the help says, and its examples, for the shells of each system.
 #ifdef _WIN32
-#define STDDEV_END_OF_INPUT "Ctrl-Z and Enter"
+constexpr std::string_view about =
+    "Print the sample standard deviation (divisor n - 1) of the numbers read\n"
+    "from the FILEs in order, as one list, or from standard input when there\n"
+    "is none; \"-\" is standard input. The end of each FILE ends a number, and\n"
+    "a Ctrl-Z that ends a FILE or standard input is its end mark. A FILE with\n"
+    "* or ? that is not in double quotes stands for the files it matches, in\n"
+    "the order of their names: data\\*.txt.\n"
+    "\n"
+    "From files or a pipe (batch mode): every number of the whole input\n"
+    "counts, tokens that are not numbers are skipped, and one line is printed.\n"
+    "Past the memory budget the values go on in a temporary file in %TEMP%\n"
+    "that nothing names; when standard error is a console, a run of over a\n"
+    "second shows its progress there on one line, erased before the result.\n"
+    "At a console with no FILE (interactive mode): each line typed after the\n"
+    "prompt \"> \" gets its own answer, a line holding a token that is not a\n"
+    "number is dropped, and \"exit\", or Ctrl-Z then Enter, ends the session.\n"
+    "Fewer than two numbers print \"At least 2 numbers are required to\n"
+    "calculate the standard deviation.\"\n"
+    "\n"
+    "Examples in cmd:\n"
+    "  C:\\> echo 1 3 | stddev\n"
+    "  1.414214\n"
+    "  C:\\> stddev data\\*.txt \"My Data\\more.txt\"\n"
+    "  C:\\> stddev < data\\values.txt\n"
+    "  C:\\> type data\\values.txt | stddev --exact\n"
+    "In PowerShell:\n"
+    "  PS C:\\> Get-Content data\\values.txt | stddev\n"
+    "  PS C:\\> stddev --max-memory 64M data\\big.txt\n";
 #else
-#define STDDEV_END_OF_INPUT "Ctrl-D"
-#endif
-
-constexpr stddev::program_info program{
-    stddev::program_name,
+constexpr std::string_view about =
     "Print the sample standard deviation (divisor n - 1) of the numbers read\n"
     "from the FILEs in order, as one list, or from standard input when there\n"
     "is none; \"-\" is standard input. The end of each FILE ends a number.\n"
@@ -32,14 +58,17 @@ constexpr stddev::program_info program{
     "its progress there on one line, erased before the result.\n"
     "At a terminal with no FILE (interactive mode): each line typed after the\n"
     "prompt \"> \" gets its own answer, a line holding a token that is not a\n"
-    "number is dropped, and \"exit\" or " STDDEV_END_OF_INPUT
-    " ends the session.\n"
+    "number is dropped, and \"exit\" or Ctrl-D ends the session.\n"
     "Fewer than two numbers print \"At least 2 numbers are required to\n"
     "calculate the standard deviation.\"\n"
     "\n"
     "Example:\n"
     "  $ printf '1 3\\n' | stddev\n"
-    "  1.414214\n",
+    "  1.414214\n";
+#endif
+
+constexpr stddev::program_info program{
+    stddev::program_name, about,
     "Exit status: 0 on success, the too-few message included; 1 when the\n"
     "computation overflows, a FILE cannot be opened or read, reading or\n"
     "writing fails (a temporary file's included), or --merge meets a line\n"
@@ -54,7 +83,13 @@ int main(int argc, char** argv) {
         const std::vector<std::string> args = stddev::platform::arguments(argc, argv);
         const std::optional<stddev::run_options> options = stddev::read_command_line(program, args);
         if (!options) return;
-        stddev::run(*options);
+        try {
+            stddev::run(*options);
+        } catch (const stddev::io_error& e) {
+            std::string hint = stddev::numbers_as_operands_hint(*options);
+            if (hint.empty()) throw;
+            throw stddev::io_error(e.what(), std::move(hint));
+        }
         stddev::platform::close_stdout();
     });
 }

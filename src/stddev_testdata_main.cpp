@@ -12,13 +12,30 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 namespace {
 
-constexpr stddev::program_info program{
-    "stddev-testdata",
+#ifdef _WIN32
+constexpr std::string_view about =
+    "Write three files of random test values for stddev, uniform in\n"
+    "[-1000, 1000], one per line, under the current directory:\n"
+    "  standard_deviation_data\\data.txt     1000 values\n"
+    "  standard_deviation_data\\data1.txt    10 values\n"
+    "  standard_deviation_data\\data2.txt    1000000 values\n"
+    "The directory is made when it is missing. Each file is written under a\n"
+    "temporary name beside it and replaces the earlier one only once whole,\n"
+    "so a failure leaves that one as it was; each is named on standard\n"
+    "error once written. The values are new on every run.\n"
+    "\n"
+    "Examples in cmd:\n"
+    "  C:\\> stddev-testdata && stddev < standard_deviation_data\\data2.txt\n"
+    "In PowerShell:\n"
+    "  PS C:\\> stddev-testdata; stddev standard_deviation_data\\data2.txt\n";
+#else
+constexpr std::string_view about =
     "Write three files of random test values for stddev, uniform in\n"
     "[-1000, 1000], one per line, under the working directory:\n"
     "  ./standard_deviation_data/data.txt     1000 values\n"
@@ -30,7 +47,12 @@ constexpr stddev::program_info program{
     "error once written. The values are new on every run.\n"
     "\n"
     "Example:\n"
-    "  $ stddev-testdata && stddev < standard_deviation_data/data2.txt\n",
+    "  $ stddev-testdata && stddev < standard_deviation_data/data2.txt\n";
+#endif
+
+constexpr stddev::program_info program{
+    "stddev-testdata",
+    about,
     "Exit status: 0 on success; 1 when the directory or a file cannot be\n"
     "made or written; 2 for an argument that is not understood.\n",
 };

@@ -1,6 +1,8 @@
 #include "command_line.hpp"
 
+#include "byte_size.hpp"
 #include "program_error.hpp"
+#include "quoting.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,36 +14,6 @@
 namespace {
 
 const stddev::program_info program{"stddev", "", "", true};
-
-TEST(CommandLine, Sizes) {
-    const std::uint64_t max = UINT64_MAX;
-    struct {
-        const char* text;
-        std::optional<std::uint64_t> bytes;
-    } cases[] = {
-        {"0", 0},
-        {"4096", 4096},
-        {"1K", 1024},
-        {"64M", 64ull << 20},
-        {"3G", 3ull << 30},
-        {"007K", 7 * 1024},
-        {"18446744073709551615", max},
-        {"18446744073709551616", std::nullopt},
-        {"17179869184G", std::nullopt},  // 2^64 bytes
-        {"", std::nullopt},
-        {"K", std::nullopt},
-        {"1k", std::nullopt},
-        {"1KB", std::nullopt},
-        {"1.5G", std::nullopt},
-        {"-1", std::nullopt},
-        {" 1", std::nullopt},
-        {"1T", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(stddev::parse_size(c.text), c.bytes);
-    }
-}
 
 stddev::run_options read(std::vector<std::string> args) {
     args.insert(args.begin(), "stddev");
@@ -63,27 +35,42 @@ TEST(CommandLine, OptionsAndFiles) {
     EXPECT_FALSE(all.progress);
     EXPECT_TRUE(all.exact);
 
-    // The last --max-memory counts; "--" makes the rest files, options too.
-    stddev::run_options ended = read({"--max-memory=1M", "--max-memory", "0", "--", "-x", "--help", "-h", "--"});
+    // Unique prefixes; the last --max-memory counts; "--" makes the rest
+    // files, options too.
+    stddev::run_options ended =
+        read({"--ex", "--no", "--max-memory=1M", "--max", "0", "--", "-x", "--help", "-h", "--"});
+    EXPECT_TRUE(ended.exact);
+    EXPECT_FALSE(ended.progress);
     EXPECT_EQ(ended.max_memory, 0u);
     EXPECT_EQ(ended.files, (std::vector<std::string>{"-x", "--help", "-h", "--"}));
 }
 
+// Messages are quoted as this system quotes; these are the same in both
+// quotings but for the quote marks.
+std::string q(const std::string& text) { return stddev::quoted_argument(text); }
+
 TEST(CommandLine, Refusals) {
     struct {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {{"-x"}, "unexpected argument '-x'"},
-        {{"a", "--no-progres"}, "unexpected argument '--no-progres'"},
-        {{"--max-memory"}, "option '--max-memory' needs a SIZE"},
-        {{"--max-memory", "12Q"}, "invalid size '12Q'"},
-        {{"--max-memory", "\x1B[2J"}, "invalid size ''$'\\033''[2J'"},
-        {{"-\n"}, "unexpected argument '-'$'\\n'"},
-        {{"--max-memory="}, "invalid size ''"},
-        {{"--max-memoryX"}, "unexpected argument '--max-memoryX'"},
+        {{"-x"}, "invalid option -- " + q("x")},
+        {{"-hx"}, "invalid option -- " + q("x")},
+        {{"a", "--no-progres=1"}, "option " + q("--no-progress") + " doesn't allow an argument"},
+        {{"--exact=1"}, "option " + q("--exact") + " doesn't allow an argument"},
+        {{"--max-memory"}, "option " + q("--max-memory") + " requires an argument"},
+        {{"--ma"}, "option " + q("--max-memory") + " requires an argument"},
+        {{"--m"}, "option " + q("--m") + " is ambiguous; possibilities: " + q("--max-memory") + " " + q("--merge")},
+        {{"--nope"}, "unrecognized option " + q("--nope")},
+        {{"--max-memoryX"}, "unrecognized option " + q("--max-memoryX")},
+        {{"--=1"},
+         "option " + q("--=1") + " is ambiguous; possibilities: " + q("--exact") + " " + q("--help") + " " +
+             q("--max-memory") + " " + q("--merge") + " " + q("--no-progress") + " " + q("--partial") + " " +
+             q("--version")},
+        {{"--max-memory", "12Q"}, "invalid size " + q("12Q") + "; SIZE is " + std::string(stddev::size_forms)},
+        {{"--max-memory="}, "invalid size " + q("") + "; SIZE is " + std::string(stddev::size_forms)},
         // Checked before --help answers.
-        {{"--help", "--max-memory", "x"}, "invalid size 'x'"},
+        {{"--help", "--max-memory", "x"}, "invalid size " + q("x") + "; SIZE is " + std::string(stddev::size_forms)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -93,9 +80,19 @@ TEST(CommandLine, Refusals) {
             stddev::read_command_line(program, args);
             ADD_FAILURE() << "accepted";
         } catch (const stddev::usage_error& e) {
-            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_EQ(e.what(), c.message);
         }
     }
+}
+
+TEST(CommandLine, NumbersAsOperandsHint) {
+    stddev::run_options options;
+    EXPECT_EQ(stddev::numbers_as_operands_hint(options), "");
+    options.files = {"1", "-2.5e3", "1_000", "inf"};
+    EXPECT_EQ(stddev::numbers_as_operands_hint(options),
+              "numbers go on standard input, as in: echo 1 -2.5e3 1_000 inf | stddev");
+    options.files = {"1", "data.txt"};
+    EXPECT_EQ(stddev::numbers_as_operands_hint(options), "");
 }
 
 }  // namespace

@@ -159,37 +159,55 @@ TEST_F(TemporaryFile, ADirectoryThatIsMissingIsNamed) {
               "cannot write a temporary file in " + stddev::quoted_name(missing) + ": " + reason);
 }
 
-// Sets TMPDIR, or with nothing removes it.
-void set_tmpdir(const std::optional<std::string>& value) {
+// Sets the environment variable `name`, or with nothing removes it; gives
+// its value before.
+std::optional<std::string> set_env(const char* name, const std::optional<std::string>& value) {
+    std::optional<std::string> before;
 #ifdef _WIN32
-    ::SetEnvironmentVariableW(L"TMPDIR", value ? platform::windows::utf16_of(*value).c_str() : nullptr);
+    const std::wstring wide_name = platform::windows::utf16_of(name);
+    wchar_t saved[32768];
+    const DWORD n = ::GetEnvironmentVariableW(wide_name.c_str(), saved, 32768);
+    if (n > 0 && n < 32768) before = platform::windows::utf8_of(saved, n);
+    ::SetEnvironmentVariableW(wide_name.c_str(), value ? platform::windows::utf16_of(*value).c_str() : nullptr);
 #else
+    if (const char* saved = std::getenv(name)) before = saved;
     if (value) {
-        ::setenv("TMPDIR", value->c_str(), 1);
+        ::setenv(name, value->c_str(), 1);
     } else {
-        ::unsetenv("TMPDIR");
+        ::unsetenv(name);
     }
 #endif
+    return before;
 }
 
-TEST(TemporaryDirectory, IsTmpdirWhenSetAndNotEmpty) {
-    const char* saved = std::getenv("TMPDIR");
-    const std::optional<std::string> before = saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
-    set_tmpdir("some dir \u00e9");
-    EXPECT_EQ(platform::temporary_directory(), "some dir \u00e9");
-    set_tmpdir(std::nullopt);
-    const std::string fallback = platform::temporary_directory();
 #ifdef _WIN32
-    // The system's directory, without its closing backslash.
+// TMP, else TEMP, as GetTempPath has them, without the closing backslash;
+// TMPDIR counts for nothing.
+TEST(TemporaryDirectory, IsTmpOrTempOnWindows) {
+    const std::optional<std::string> tmpdir = set_env("TMPDIR", "C:\\tmpdir");
+    const std::optional<std::string> tmp = set_env("TMP", "C:\\some dir \u00e9");
+    const std::optional<std::string> temp = set_env("TEMP", "C:\\temp dir");
+    EXPECT_EQ(platform::temporary_directory(), "C:\\some dir \u00e9");
+    set_env("TMP", std::nullopt);
+    EXPECT_EQ(platform::temporary_directory(), "C:\\temp dir");
+    set_env("TMPDIR", tmpdir);
+    set_env("TMP", tmp);
+    set_env("TEMP", temp);
+    const std::string fallback = platform::temporary_directory();
     EXPECT_FALSE(fallback.empty());
     EXPECT_NE(fallback.back(), '\\');
     EXPECT_TRUE(fs::is_directory(platform::windows::utf16_of(fallback)));
-#else
-    EXPECT_EQ(fallback, "/tmp");
-#endif
-    set_tmpdir("");
-    EXPECT_EQ(platform::temporary_directory(), fallback);
-    set_tmpdir(before);
 }
+#else
+TEST(TemporaryDirectory, IsTmpdirWhenSetAndNotEmpty) {
+    const std::optional<std::string> before = set_env("TMPDIR", "some dir \u00e9");
+    EXPECT_EQ(platform::temporary_directory(), "some dir \u00e9");
+    set_env("TMPDIR", std::nullopt);
+    EXPECT_EQ(platform::temporary_directory(), "/tmp");
+    set_env("TMPDIR", "");
+    EXPECT_EQ(platform::temporary_directory(), "/tmp");
+    set_env("TMPDIR", before);
+}
+#endif
 
 }  // namespace

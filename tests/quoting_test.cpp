@@ -65,20 +65,54 @@ TEST(QuotedName, AsTheGnuToolsQuote) {
         {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
     };
-    for (const auto& c : cases) EXPECT_EQ(quoted_name(c.name), c.shown) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(stddev::shell_quoted_name(c.name), c.shown) << c.name;
+}
+
+// Each name as it pastes back into cmd, and the C runtime reads it back.
+TEST(QuotedName, AsCmdQuotes) {
+    struct {
+        std::string name, shown;
+    } cases[] = {
+        {"data.txt", "data.txt"},
+        {"dir\\sub/x_y-z.txt", "dir\\sub/x_y-z.txt"},
+        {"a@b#c$d", "a@b#c$d"},
+        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+        {"", "\"\""},
+        {"My Data\\x.txt", "\"My Data\\x.txt\""},
+        {"C:\\nope\\x.txt", "\"C:\\nope\\x.txt\""},
+        {"*.txt", "\"*.txt\""},
+        {"a?", "\"a?\""},
+        {"it's", "\"it's\""},
+        {"a&b", "\"a&b\""},
+        {"(x)[y]{z}", "\"(x)[y]{z}\""},
+        {"^=;!+,`~%<>|", "\"^=;!+,`~%<>|\""},
+        {"a\"b", "\"a\"\"b\""},
+        {"\"", "\"\"\"\""},
+        // never a control character raw
+        {"\x1B[31mred", "\"\\x1B[31mred\""},
+        {"a\nb\t", "\"a\\x0Ab\\x09\""},
+        {"\x7F", "\"\\x7F\""},
+        {"\xFF", "\"\\xFF\""},
+        {"\xC2\x85", "\"\\xC2\\x85\""},
+        {"a\xE2\x80\xA8", "\"a\\xE2\\x80\\xA8\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(stddev::cmd_quoted_name(c.name), c.shown) << c.name;
 }
 
 TEST(QuotedArgument, AlwaysQuoted) {
-    EXPECT_EQ(stddev::quoted_argument("-x"), "'-x'");
-    EXPECT_EQ(stddev::quoted_argument(""), "''");
-    EXPECT_EQ(stddev::quoted_argument("12 Q"), "'12 Q'");
-    EXPECT_EQ(stddev::quoted_argument("it's"), "\"it's\"");
-    EXPECT_EQ(stddev::quoted_argument("\x1B[1m"), "''$'\\033''[1m'");
+    EXPECT_EQ(stddev::quoted_argument("-x", stddev::quoting::shell), "'-x'");
+    EXPECT_EQ(stddev::quoted_argument("", stddev::quoting::shell), "''");
+    EXPECT_EQ(stddev::quoted_argument("12 Q", stddev::quoting::shell), "'12 Q'");
+    EXPECT_EQ(stddev::quoted_argument("it's", stddev::quoting::shell), "\"it's\"");
+    EXPECT_EQ(stddev::quoted_argument("\x1B[1m", stddev::quoting::shell), "''$'\\033''[1m'");
+    EXPECT_EQ(stddev::quoted_argument("-x", stddev::quoting::cmd), "\"-x\"");
+    EXPECT_EQ(stddev::quoted_argument("12 Q", stddev::quoting::cmd), "\"12 Q\"");
+    EXPECT_EQ(stddev::quoted_argument("", stddev::quoting::cmd), "\"\"");
 }
 
 TEST(OperandName, DashIsStandardInput) {
     EXPECT_EQ(operand_name("-"), "standard input");
-    EXPECT_EQ(operand_name("a b"), "'a b'");
+    EXPECT_EQ(operand_name("a b"), quoted_name("a b"));
     EXPECT_EQ(operand_name("./-"), "./-");
 }
 

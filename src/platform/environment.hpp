@@ -10,8 +10,10 @@
 namespace stddev::platform {
 
 // The arguments argv[0..argc) in UTF-8. On Windows they come from the
-// wide command line, so any Unicode file name survives; elsewhere they are
-// argv as it stands.
+// wide command line, so any Unicode file name survives, split as the C
+// runtime splits it, and an argument holding * or ? that was not quoted
+// is replaced by the files it matches (platform/windows_arguments.hpp);
+// elsewhere they are argv as it stands, the shell having expanded them.
 std::vector<std::string> arguments(int argc, const char* const* argv);
 
 // The physical memory of the machine in bytes; 0 when unknown.

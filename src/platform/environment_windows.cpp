@@ -1,29 +1,14 @@
 #include "platform/environment.hpp"
 
-#include "platform/windows_text.hpp"
-
-#include <cwchar>
-
-#include <shellapi.h>
+#include "platform/windows_api.hpp"
+#include "platform/windows_arguments.hpp"
 
 namespace stddev::platform {
 
 // argv holds the names in the ANSI code page, which loses what it cannot
-// spell; the wide command line has them all.
-std::vector<std::string> arguments(int argc, const char* const* argv) {
-    int n = 0;
-    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &n);
-    if (wide == nullptr) return {argv, argv + argc};
-    std::vector<std::string> args;
-    try {
-        for (int i = 0; i < n; ++i) args.push_back(windows::utf8_of(wide[i], std::wcslen(wide[i])));
-    } catch (...) {
-        ::LocalFree(wide);
-        throw;
-    }
-    ::LocalFree(wide);
-    return args;
-}
+// spell; the wide command line has them all, and tells which arguments
+// were quoted, which wildcard expansion needs.
+std::vector<std::string> arguments(int, const char* const*) { return windows::expanded_arguments(::GetCommandLineW()); }
 
 std::uint64_t physical_memory() {
     MEMORYSTATUSEX status{};

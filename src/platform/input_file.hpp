@@ -31,12 +31,22 @@ public:
     // file that is now shorter than when it was opened and than what was
     // read of it; standard input fails as platform::read_stdin does and is
     // named "standard input".
+    // On Windows a Ctrl-Z (0x1A) that is the input's last byte is not
+    // given: it is the end mark of a text file there (copy /a writes it).
+    // Anywhere else, and on other systems, it is a byte like any other.
     std::size_t read(char* buf, std::size_t cap);
 
 private:
     std::string name_;
     std::intptr_t handle_ = -1;          // -1 for standard input
     std::optional<std::uint64_t> size_;  // at the open, of a regular file
+#ifdef _WIN32
+    // read() without the Ctrl-Z rule.
+    std::size_t read_bytes(char* buf, std::size_t cap);
+    // A byte read but not given yet: a Ctrl-Z that ended what was read,
+    // given only once more bytes follow it.
+    std::optional<char> carried_;
+#endif
 };
 
 // Refuses, before any input is read, an input that input_file would

@@ -13,6 +13,9 @@ namespace stddev::platform {
 
 namespace {
 
+// The end mark of a Windows text file, when it is an input's last byte.
+constexpr char ctrl_z = '\x1A';
+
 // At the end of the file open on `h`, once `size` bytes long: whether it
 // lost bytes that were never read (the offset reached and the size now
 // both fall short).
@@ -63,7 +66,35 @@ input_file::~input_file() {
     if (handle_ != -1) ::CloseHandle(windows::handle_of(handle_));
 }
 
+// The bytes as they are, but for a Ctrl-Z that is the last of them: one
+// that ends a read is carried over, given at the start of the next read
+// when more bytes come, and dropped when the end comes instead.
 std::size_t input_file::read(char* buf, std::size_t cap) {
+    if (cap == 0) return 0;
+    std::size_t n = 0;
+    if (carried_) {
+        buf[n++] = *carried_;
+        carried_.reset();
+    }
+    // With room for nothing past the carried byte, one more byte is read
+    // to learn whether the carried one was the last.
+    char spare = 0;
+    const bool room = n < cap;
+    const std::size_t got = read_bytes(room ? buf + n : &spare, room ? cap - n : 1);
+    if (got == 0) return n == 1 && buf[0] == ctrl_z ? 0 : n;
+    if (!room) {
+        carried_ = spare;
+        return n;
+    }
+    n += got;
+    if (buf[n - 1] == ctrl_z) {
+        carried_ = ctrl_z;
+        if (--n == 0) return read(buf, cap);
+    }
+    return n;
+}
+
+std::size_t input_file::read_bytes(char* buf, std::size_t cap) {
     HANDLE h = handle_ != -1 ? windows::handle_of(handle_) : ::GetStdHandle(STD_INPUT_HANDLE);
     std::size_t n = 0;
     if (handle_ == -1) {
@@ -76,7 +107,7 @@ std::size_t input_file::read(char* buf, std::size_t cap) {
             windows::throw_io_error("cannot read " + quoted_name(name_), err);
         }
     }
-    if (n == 0 && cap > 0 && size_ && shrank(h, *size_)) {
+    if (n == 0 && size_ && shrank(h, *size_)) {
         throw io_error("cannot read " + operand_name(name_) + ": " + std::string(shrank_while_read));
     }
     return n;

@@ -38,14 +38,6 @@ inline constexpr std::string_view line_end = "\r\n";
 inline constexpr std::string_view line_end = "\n";
 #endif
 
-// Whether "/?" asks for the help, as it does of Windows programs; elsewhere
-// it is an argument like any other (for stddev, a file name).
-#ifdef _WIN32
-inline constexpr bool slash_question_is_help = true;
-#else
-inline constexpr bool slash_question_is_help = false;
-#endif
-
 // Best effort for a failure report: `text` and a line end on standard error.
 void write_error_line(std::string_view text) noexcept;
 

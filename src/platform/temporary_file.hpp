@@ -30,8 +30,9 @@ private:
     std::intptr_t handle_;
 };
 
-// TMPDIR when it is set and not empty, else the system's temporary
-// directory ("/tmp" on POSIX systems).
+// The directory of temporary files: on POSIX systems TMPDIR when it is
+// set and not empty, else "/tmp"; on Windows the one GetTempPath2W (or
+// GetTempPathW) gives, from TMP, TEMP or the profile.
 std::string temporary_directory();
 
 }  // namespace stddev::platform

@@ -57,11 +57,19 @@ std::size_t temporary_file::read_at(std::uint64_t offset, void* buf, std::size_t
     return got;
 }
 
+// The directory Windows gives for temporary files: TMP, TEMP or the
+// profile's, by GetTempPath2W where the system has it (Windows 11 and
+// Server 2022 on; for a process of the system account it is the system's
+// own directory), GetTempPathW elsewhere. TMPDIR means nothing here.
 std::string temporary_directory() {
-    wchar_t value[32768];
-    DWORD n = ::GetEnvironmentVariableW(L"TMPDIR", value, static_cast<DWORD>(std::size(value)));
-    if (n > 0 && n < std::size(value)) return windows::utf8_of(value, n);
-    n = ::GetTempPathW(static_cast<DWORD>(std::size(value)), value);
+    using get_temp_path = DWORD(WINAPI*)(DWORD, LPWSTR);
+    get_temp_path get = ::GetTempPathW;
+    if (HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll")) {
+        if (FARPROC p = ::GetProcAddress(kernel, "GetTempPath2W"))
+            get = reinterpret_cast<get_temp_path>(reinterpret_cast<void (*)()>(p));
+    }
+    wchar_t value[MAX_PATH + 1];
+    DWORD n = get(static_cast<DWORD>(std::size(value)), value);
     if (n == 0 || n >= std::size(value)) return ".";
     // Without its closing backslash, as a directory is named in messages.
     if (n > 3 && value[n - 1] == L'\\') --n;

@@ -136,8 +136,10 @@ class FilesTest(Case):
                 self.assertFails(run(args), message)
 
     def test_option_errors(self):
-        for args, message in [(["--max-memory", "12Q"], "invalid size '12Q'"),
-                              (["--max-memory"], "option '--max-memory' needs a SIZE")]:
+        forms = ("SIZE is a number of bytes, or a number and a unit: K, M, G or T (either case, or KiB, MiB, "
+                 "GiB, TiB) for powers of 1024, KB, MB, GB or TB for powers of 1000")
+        for args, message in [(["--max-memory", "12Q"], "invalid size '12Q'; " + forms),
+                              (["--max-memory"], "option '--max-memory' requires an argument")]:
             with self.subTest(args=args):
                 proc = run(args)
                 self.assertEqual((proc.returncode, proc.stdout), (2, b""))

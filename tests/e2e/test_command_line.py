@@ -2,9 +2,10 @@
 """End-to-end tests of the command line of stddev and stddev-testdata.
 
 stddev-testdata takes only -h, --help and --version; stddev takes options and
-FILE operands too (tests/e2e/test_big_inputs.py). An argument a program does
-not take must be refused with status 2 before a byte of input is read or a
-file is written.
+FILE operands too (tests/e2e/test_big_inputs.py, test_conventions.py). An
+argument a program does not take must be refused with status 2, in the
+words of GNU's getopt_long, before a byte of input is read or a file is
+written.
 
     python3 test_command_line.py --stddev PATH --testdata PATH
                                  [--runner CMD] [--crlf] [--wine-log FILE]
@@ -59,10 +60,10 @@ class CommandLineTest(harness.InTemporaryDirectory):
             with self.subTest(program=name):
                 lines = self.help_lines(name)
                 usage = {"stddev": "[OPTION]... [FILE]...",
-                         "stddev-testdata": "[--help | --version]"}[name]
+                         "stddev-testdata": "[OPTION]..."}[name]
                 self.assertEqual(lines[0], "Usage: %s %s" % (name, usage))
                 text = "\n".join(lines)
-                for word in ("-h, --help", "--version", "Example:"):
+                for word in ("-h, --help", "--version", "Example"):
                     self.assertIn(word, text)
                 if name == "stddev":
                     self.assertRegex(text, r"(?m)^  --  +end the options")
@@ -72,22 +73,17 @@ class CommandLineTest(harness.InTemporaryDirectory):
                 self.assertTrue(all(len(line) <= 79 for line in lines), text)
 
     def test_other_names_of_help(self):
-        # -h everywhere; "/?" on Windows, where programs answer it, and
-        # elsewhere an argument like any other: a file name to stddev.
-        names = ["-h", "/?"] if WINDOWS else ["-h"]
+        # The forms of Windows: test_conventions.py.
         for name in PROGRAMS:
-            for option in names:
-                with self.subTest(program=name, option=option):
-                    self.assertEqual(self.help_lines(name, option),
-                                     self.help_lines(name))
-        if not WINDOWS:
-            proc = run("stddev", ["/?"], self.cwd)
-            self.assertEqual(proc.triple(), (
-                1, b"", b"stddev: cannot open '/?': No such file or directory\n"))
+            with self.subTest(program=name):
+                self.assertEqual(self.help_lines(name, "-h"), self.help_lines(name))
 
     def test_help_example_holds(self):
         # The example the help shows is run as it stands, with the program
-        # under test in place of its name.
+        # under test in place of its name. Windows' is cmd's:
+        # test_conventions.py.
+        if WINDOWS:
+            self.skipTest("the example is typed into cmd")
         lines = self.help_lines("stddev")
         self.assertIn("batch mode", "\n".join(lines))
         self.assertIn("interactive mode", "\n".join(lines))
@@ -127,27 +123,32 @@ class CommandLineTest(harness.InTemporaryDirectory):
                 twice = run(name, ["--help", "--help"], self.cwd)
                 self.assertEqual(twice.triple(), (0, help_once, b""))
 
-    def test_unexpected_argument(self):
-        # (arguments, the one stddev-testdata reports, the one stddev
-        # reports or None where it reads FILE operands)
+    def test_refusals(self):
+        def q(text):
+            return '"%s"' % text if WINDOWS else "'%s'" % text
+        # (arguments, what stddev-testdata says, what stddev says or None
+        # where it reads FILE operands)
+        extra = "extra operand %s"
         cases = [
-            (["data.txt"], "data.txt", None),
-            (["-"], "-", None),
-            (["--"], "--", None),
-            (["-H"], "-H", "-H"),
-            (["--Help"], "--Help", "--Help"),
-            (["--help=all"], "--help=all", "--help=all"),
-            (["--vers"], "--vers", "--vers"),
-            (["--exact"], "--exact", None),
-            (["--max-memory", "1K"], "--max-memory", None),
-            ([""], "", None),
-            (["1 3"], "1 3", None),
-            (["--help", "x"], "x", None),
-            (["x", "--version"], "x", None),
-            (["--", "--help"], "--", None),
-            (["x", "--help", "-H"], "x", "-H"),
-            (["/?"], None if WINDOWS else "/?", None),
+            (["data.txt"], extra % q("data.txt"), None),
+            (["-"], extra % q("-"), None),
+            ([""], extra % q(""), None),
+            (["1 3"], extra % q("1 3"), None),
+            (["--help", "x"], extra % q("x"), None),
+            (["x", "--version"], extra % q("x"), None),
+            (["--", "--help"], extra % q("--help"), None),
+            (["-H"], "invalid option -- %s" % q("H"), "invalid option -- %s" % q("H")),
+            (["--Help"], "unrecognized option %s" % q("--Help"), "unrecognized option %s" % q("--Help")),
+            (["--help=all"], "option %s doesn't allow an argument" % q("--help"),
+             "option %s doesn't allow an argument" % q("--help")),
+            # The first fault of getopt_long comes before any operand.
+            (["x", "--help", "-H"], "invalid option -- %s" % q("H"), "invalid option -- %s" % q("H")),
+            # The options of a run are not stddev-testdata's.
+            (["--exact"], "unrecognized option %s" % q("--exact"), None),
+            (["--max-memory", "1K"], "unrecognized option %s" % q("--max-memory"), None),
+            (["/?"], None if WINDOWS else extra % q("/?"), None),
         ]
+        help_option = "/?" if WINDOWS else "--help"
         for name in PROGRAMS:
             for args, by_testdata, by_stddev in cases:
                 reported = by_stddev if name == "stddev" else by_testdata
@@ -165,9 +166,8 @@ class CommandLineTest(harness.InTemporaryDirectory):
                     self.assertEqual(proc.stdout, b"")
                     self.assertEqual(
                         proc.stderr,
-                        ("%s: unexpected argument '%s'" % (name, reported))
-                        .encode() + BUILD.line_end
-                        + ("Try '%s --help' for more information." % name)
+                        ("%s: %s" % (name, reported)).encode() + BUILD.line_end
+                        + ("Try %s for more information." % q(name + " " + help_option))
                         .encode() + BUILD.line_end)
                     self.assertEqual(os.listdir(self.cwd), [])
 

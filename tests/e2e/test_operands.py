@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end tests of FILE operands as they fail: each checked before any
 is read, a FIFO left unopened until its turn, a file that shrinks while it
-is read, and the names in the messages, quoted as GNU cat quotes them.
+is read, and the names in the messages, quoted as GNU cat quotes them (on
+Windows as cmd quotes them).
 
     python3 test_operands.py --stddev PATH [--runner CMD] [--crlf] [--wine-log FILE]
                              [unittest options and test names]
@@ -256,10 +257,17 @@ class NamesInMessagesTest(Case):
         "\u00e9t\u00e9", "dollar$", "a\\b", "\u0085", "'\n", "~",
     ]
 
+    # Each of NAMES as cmd quotes it, on Windows.
+    BY_CMD = [
+        '""', '"a b"', '"it\'s"', '"it\'s $x"', '"a:b"', "#a", "a#b", '"\\x1B[31mred"', '"a\\x0Ab"',
+        '"tab\\x09here"', '"\\x7F"', "\u00e9t\u00e9", "dollar$", "a\\b", '"\\xC2\\x85"', '"\'\\x0A"', '"~"',
+    ]
+
     def test_missing_files_named_as_cat_names_them(self):
-        for name in self.NAMES:
+        windows = STDDEV.endswith(".exe")
+        for name, by_cmd in zip(self.NAMES, self.BY_CMD, strict=True):
             with self.subTest(name=name):
-                expected = cat_quoted(name)
+                expected = by_cmd.encode() if windows else cat_quoted(name)
                 if expected is None:
                     self.skipTest("needs GNU cat")
                 run = self.run_stddev([name])
