@@ -132,7 +132,7 @@ void exact_moments::add(const exact_state& s) {
     nonfinite_ = nonfinite_ || s.nonfinite;
 }
 
-std::string exact_stddev(const exact_state& state) {
+std::string exact_stddev(const exact_state& state, unsigned digits) {
     const std::uint64_t n = state.count;
     if (n < 2) throw math_lib::division_by_zero("Division by zero.");
     if (state.nonfinite) return "nan";
@@ -143,23 +143,24 @@ std::string exact_stddev(const exact_state& state) {
     const integer& b = state.squares;
     const integer p = integer(n) * b - a * a;
     const integer q = (integer(n) * (n - 1)) << 2148;
-    return fixed6_sqrt(p, q);
+    return fixed_sqrt(p, q, digits);
 }
 
-std::string fixed6_sqrt(const integer& p, const integer& q) {
-    // r is the root of p / q in millionths: first its floor, the integer
-    // root of the floor of p 10^12 / q; then one more when the root lies
-    // above r + 1/2, that is when 4 p 10^12 > (2r + 1)^2 q, or exactly on
-    // it with r odd.
-    const integer scaled = p * integer(1'000'000'000'000);
+std::string fixed_sqrt(const integer& p, const integer& q, unsigned digits) {
+    // r is the root of p / q in units of 10^-digits: first its floor, the
+    // integer root of the floor of p 10^(2 digits) / q; then one more when
+    // the root lies above r + 1/2, that is when 4 p 10^(2 digits) >
+    // (2r + 1)^2 q, or exactly on it with r odd.
+    const integer scaled = p * boost::multiprecision::pow(integer(10), 2 * digits);
     integer r = boost::multiprecision::sqrt(integer(scaled / q));
     const integer above = 4 * scaled;
     const integer half = (2 * r + 1) * (2 * r + 1) * q;
     if (above > half || (above == half && bit_test(r, 0))) ++r;
-    std::string digits = r.str();
-    if (digits.size() < 7) digits.insert(0, 7 - digits.size(), '0');
-    digits.insert(digits.size() - 6, 1, '.');
-    return digits;
+    std::string text = r.str();
+    if (digits == 0) return text;
+    if (text.size() <= digits) text.insert(0, digits + 1 - text.size(), '0');
+    text.insert(text.size() - digits, 1, '.');
+    return text;
 }
 
 }  // namespace stddev

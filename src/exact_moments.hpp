@@ -88,17 +88,19 @@ private:
 
 // The sample standard deviation (divisor n - 1) of the values of `state`: the
 // exact square root of (n Σx² - (Σx)²) / (n (n - 1)), correctly rounded to
-// six decimals with a tie to the even digit, as fixed-point text with every
-// integer digit (no exponent, however large). "nan" when an infinity or a
-// NaN was among the values.
+// `digits` decimals (six unless given) with a tie to the even digit, as
+// fixed-point text with every integer digit (no exponent, however large).
+// "nan" when an infinity or a NaN was among the values.
 // Throws math_lib::division_by_zero "Division by zero." for fewer than two
 // values, as stddev() does.
-std::string exact_stddev(const exact_state& state);
-inline std::string exact_stddev(const exact_moments& moments) { return exact_stddev(moments.state()); }
+std::string exact_stddev(const exact_state& state, unsigned digits = 6);
+inline std::string exact_stddev(const exact_moments& moments, unsigned digits = 6) {
+    return exact_stddev(moments.state(), digits);
+}
 
-// The square root of p / q, correctly rounded to six decimals (an exact
-// tie to the even digit), as fixed-point text with every integer digit.
-// p >= 0, q > 0.
-std::string fixed6_sqrt(const exact_moments::integer& p, const exact_moments::integer& q);
+// The square root of p / q, correctly rounded to `digits` decimals (an
+// exact tie to the even digit; 0 gives no point), as fixed-point text with
+// every integer digit. p >= 0, q > 0.
+std::string fixed_sqrt(const exact_moments::integer& p, const exact_moments::integer& q, unsigned digits);
 
 }  // namespace stddev

@@ -23,26 +23,68 @@ ml::Number add(const value_chunks& data) {
 
 ml::Number avg(const ml::Number& total, const ml::Number& n) { return ml::div(total, n); }
 
-ml::Number sum_sq_diff(const value_chunks& data, const ml::Number& avg) {
+namespace {
+
+// What stddev_real without a trace gathers beside the second pass: nothing.
+struct no_trace {
+    double mean = 0.0, squares = 0.0;
+    void step(double, double, double, double) {}
+};
+
+// sum_sq_diff's loop, calling trace.step for each value and leaving the
+// mean and the sum in the trace. The trace is copied into the loop and
+// back, so that its sums stay in registers.
+template <class Trace>
+ml::Number squares_of_deviations(const value_chunks& data, const ml::Number& avg, Trace& trace) {
     const ml::real mean{avg.real()};
     double sum = 0.0;
-    data.for_each([&sum, mean](values chunk) {
+    data.for_each([&sum, &trace, mean](values chunk) {
         double s = sum;
-        for (double v : chunk) s = ml::sum(ml::real{s}, ml::power(ml::sub(ml::real{v}, mean), 2)).value;
+        Trace t = trace;
+        for (double v : chunk) {
+            const ml::real deviation = ml::sub(ml::real{v}, mean);
+            const ml::real square = ml::power(deviation, 2);
+            const double next = ml::sum(ml::real{s}, square).value;
+            t.step(deviation.value, square.value, s, next);
+            s = next;
+        }
         sum = s;
+        trace = t;
     });
+    trace.mean = mean.value;
+    trace.squares = sum;
     return sum;
 }
 
-std::string stddev(const value_chunks& data, const ml::Number& n) {
+template <class Trace>
+double two_pass(const value_chunks& data, const ml::Number& n, Trace& trace) {
     const ml::Number total = add(data);
     const ml::Number mean = avg(total, n);
-    const ml::Number squares = sum_sq_diff(data, mean);
+    const ml::Number squares = squares_of_deviations(data, mean, trace);
     const ml::Number divisor = ml::sub(n, 1);
     const ml::Number variance = ml::div(squares, divisor);
     // A variance is never negative, so root gives a number here.
     const ml::root_result deviation = ml::root(2, variance);
-    return text::fixed6(std::get<ml::Number>(deviation).real());
+    return std::get<ml::Number>(deviation).real();
 }
+
+}  // namespace
+
+ml::Number sum_sq_diff(const value_chunks& data, const ml::Number& avg) {
+    no_trace trace;
+    return squares_of_deviations(data, avg, trace);
+}
+
+double stddev_real(const value_chunks& data, const ml::Number& n) {
+    no_trace trace;
+    return two_pass(data, n, trace);
+}
+
+double stddev_real(const value_chunks& data, const ml::Number& n, two_pass_trace& trace) {
+    trace = two_pass_trace{};
+    return two_pass(data, n, trace);
+}
+
+std::string stddev(const value_chunks& data, const ml::Number& n) { return text::fixed6(stddev_real(data, n)); }
 
 }  // namespace stddev

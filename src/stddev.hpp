@@ -32,4 +32,29 @@ ml::Number sum_sq_diff(const value_chunks& data, const ml::Number& avg);
 // Throws ml::division_by_zero for n below 2, ml::overflow as sum_sq_diff.
 std::string stddev(const value_chunks& data, const ml::Number& n);
 
+// The same computation, giving the deviation as a real before its text.
+double stddev_real(const value_chunks& data, const ml::Number& n);
+
+// What the accuracy check (accuracy_check.hpp) needs to know of one run of
+// the computation, gathered beside its second pass by plain double
+// operations that leave the library's calls and their results untouched.
+struct two_pass_trace {
+    double mean = 0.0;        // the mean the second pass subtracted
+    double squares = 0.0;     // the sum of squares it gave
+    double rounding = 0.0;    // the rounding errors of its additions, summed
+    double deviations = 0.0;  // its deviations (value minus mean), summed
+
+    // One step of the second pass: `deviation` squared to `square` took
+    // the sum of squares from `before` to `after`. The error term of
+    // Dekker's Fast2Sum, exact when before >= square (two values >= 0);
+    // accuracy_check.cpp bounds the other steps.
+    void step(double deviation, double square, double before, double after) {
+        rounding += (before - after) + square;
+        deviations += deviation;
+    }
+};
+
+// stddev_real, filling `trace`; the same result to the bit.
+double stddev_real(const value_chunks& data, const ml::Number& n, two_pass_trace& trace);
+
 }  // namespace stddev

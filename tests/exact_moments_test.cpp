@@ -125,28 +125,40 @@ TEST(ExactMoments, FewerThanTwoValuesThrowAsStddevDoes) {
     EXPECT_THROW(stddev::exact_stddev(moments), math_lib::division_by_zero);
 }
 
-TEST(ExactMoments, SquareRootRoundedToSixDecimals) {
+TEST(ExactMoments, SquareRootRoundedToDigits) {
     struct row {
         integer p, q;
+        unsigned digits;
         const char* text;
     };
     const std::vector<row> rows = {
-        {0, 1, "0.000000"},
-        {2, 1, "1.414214"},
-        {1, 4, "0.500000"},
-        {1, 1'000'000'000'000, "0.000001"},
-        {1, 4'000'000'000'000, "0.000000"},  // 0.0000005: a tie, to even 0
-        {9, 4'000'000'000'000, "0.000002"},  // 0.0000015: a tie, to even 2
-        {1, 16384, "0.007812"},              // 1/128 = 0.0078125
-        {9, 16384, "0.023438"},              // 3/128 = 0.0234375
-        {integer(1) << 2148, integer(1) << 2148, "1.000000"},
-        {pow(integer(10), 310), 2,
+        {0, 1, 6, "0.000000"},
+        {2, 1, 6, "1.414214"},
+        {1, 4, 6, "0.500000"},
+        {1, 1'000'000'000'000, 6, "0.000001"},
+        {1, 4'000'000'000'000, 6, "0.000000"},  // 0.0000005: a tie, to even 0
+        {9, 4'000'000'000'000, 6, "0.000002"},  // 0.0000015: a tie, to even 2
+        {1, 16384, 6, "0.007812"},              // 1/128 = 0.0078125
+        {9, 16384, 6, "0.023438"},              // 3/128 = 0.0234375
+        {integer(1) << 2148, integer(1) << 2148, 6, "1.000000"},
+        {pow(integer(10), 310), 2, 6,
          "70710678118654752440084436210484903928483593768847403658833986899536623923105351942519376716382078636750"
          "692311545614851246241802792536860632206074854996791.570661"},
+        // no point with no decimals; ties to the even integer
+        {2, 1, 0, "1"},
+        {25, 4, 0, "2"},  // 2.5
+        {49, 4, 0, "4"},  // 3.5
+        {0, 1, 0, "0"},
+        {2, 1, 1, "1.4"},
+        {99, 100, 1, "1.0"},  // 0.994..., a carry into the integer digit
+        // past the digits of any double
+        {2, 1, 30, "1.414213562373095048801688724210"},
+        {1, pow(integer(10), 40), 20, "0.00000000000000000001"},
+        {1, pow(integer(10), 40), 19, "0.0000000000000000000"},  // 10^-20 rounds down
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.text);
-        EXPECT_EQ(stddev::fixed6_sqrt(r.p, r.q), r.text);
+        EXPECT_EQ(stddev::fixed_sqrt(r.p, r.q, r.digits), r.text);
     }
 }
 

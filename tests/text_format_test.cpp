@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+using stddev::text::fixed;
 using stddev::text::fixed6;
 using stddev::text::shortest;
 
@@ -72,16 +73,41 @@ TEST(Fixed6, NonFiniteValues) {
     EXPECT_EQ(fixed6(i - i), "nan");  // sign bit set on x86
 }
 
+TEST(Fixed, OtherDigitCounts) {
+    struct {
+        double value;
+        int digits;
+        const char* text;
+    } cases[] = {
+        {1.5, 0, "2"},  // no point; ties to the even integer
+        {2.5, 0, "2"},
+        {-0.0, 0, "-0"},
+        {0.125, 2, "0.12"},
+        {0.375, 2, "0.38"},
+        {9.96, 1, "10.0"},
+        {0.1, 17, "0.10000000000000001"},
+        {1e21, 17, "1000000000000000000000.00000000000000000"},
+        {std::numeric_limits<double>::infinity(), 0, "inf"},
+        {-std::numeric_limits<double>::quiet_NaN(), 17, "nan"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(fixed(c.value, c.digits), c.text);
+    }
+    EXPECT_EQ(fixed(-std::numeric_limits<double>::max(), 17).size(), 1u + 309u + 18u);
+}
+
 // glibc's printf converts exactly too, by other code: an independent oracle.
-TEST(Fixed6, AgreesWithPrintfOnRandomDoubles) {
+TEST(Fixed, AgreesWithPrintfOnRandomDoubles) {
     std::mt19937_64 rng(42);
     char expected[400];
     for (int i = 0; i < 200000; ++i) {
         double v = std::bit_cast<double>(rng());
         if (!std::isfinite(v) || std::fabs(v) > 1e30)
             v = std::ldexp(static_cast<double>(rng() >> 11), -static_cast<int>(rng() % 80));
-        std::snprintf(expected, sizeof expected, "%.6f", v);
-        ASSERT_EQ(fixed6(v), expected) << std::hexfloat << v;
+        const int digits = i % (stddev::text::max_fixed_digits + 1);
+        std::snprintf(expected, sizeof expected, "%.*f", digits, v);
+        ASSERT_EQ(fixed(v, digits), expected) << std::hexfloat << v << " " << digits;
     }
 }
 
