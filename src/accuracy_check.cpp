@@ -1,5 +1,8 @@
 #include "accuracy_check.hpp"
 
+#include "exact_moments.hpp"
+#include "program_error.hpp"
+#include "program_name.hpp"
 #include "text_format.hpp"
 
 #include <algorithm>
@@ -115,6 +118,41 @@ bool rounds_to(const deviation_bounds& bounds, std::string_view text, int digits
     // Rounding to a number of decimals never decreases: whatever lies
     // between the two ends rounds between their texts.
     return text::fixed(bounds.low, digits) == text && text::fixed(bounds.high, digits) == text;
+}
+
+std::string lost_digits_note(std::string_view exact) {
+    std::string note(program_name);
+    note.append(": warning: the computation lost digits on these values; their exact deviation is ")
+        .append(exact)
+        .append(" (--exact prints it)");
+    return note;
+}
+
+namespace {
+
+std::string exact_text(const value_chunks& data, int digits) {
+    exact_moments moments;
+    data.for_each([&moments](values chunk) { moments.add(chunk); });
+    return exact_stddev(moments, static_cast<unsigned>(digits));
+}
+
+}  // namespace
+
+result_line checked_stddev(const value_chunks& data, std::uint64_t n, int digits) {
+    two_pass_trace trace;
+    std::string text;
+    try {
+        text = text::fixed(stddev_real(data, ml::Number(n), trace), digits);
+    } catch (const ml::overflow& e) {
+        // The values are finite, or no square would overflow: the exact
+        // deviation is a number, never this failure.
+        throw noted_failure(e.what(), lost_digits_note(exact_text(data, digits)));
+    }
+    const std::optional<deviation_bounds> bounds = exact_deviation_bounds(n, trace);
+    if (bounds && rounds_to(*bounds, text, digits)) return {text, std::nullopt};
+    std::string exact = exact_text(data, digits);
+    if (exact == text) return {text, std::nullopt};
+    return {text, lost_digits_note(exact)};
 }
 
 }  // namespace stddev

@@ -5,10 +5,12 @@
 // exact_moments.hpp do, over the same values.
 #pragma once
 
+#include "computation.hpp"
 #include "stddev.hpp"
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace stddev {
@@ -32,5 +34,18 @@ std::optional<deviation_bounds> exact_deviation_bounds(std::uint64_t n, const tw
 // Whether every real from bounds.low to bounds.high rounds to `text` with
 // `digits` decimals (0 to text::max_fixed_digits), as text::fixed rounds.
 bool rounds_to(const deviation_bounds& bounds, std::string_view text, int digits);
+
+// The note after a result that is not the exact deviation: "stddev:
+// warning: the computation lost digits on these values; their exact
+// deviation is EXACT (--exact prints it)".
+std::string lost_digits_note(std::string_view exact);
+
+// The default's line for the n >= 2 values of `data`, with `digits`
+// decimals (0 to text::max_fixed_digits), and lost_digits_note when it is
+// not the exact deviation correctly rounded: a traced stddev_real, its
+// bounds, and only when they do not decide, the exact sums over the
+// values once more. Throws as stddev_real, but for ml::overflow
+// noted_failure with its message and the note.
+result_line checked_stddev(const value_chunks& data, std::uint64_t n, int digits);
 
 }  // namespace stddev

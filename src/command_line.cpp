@@ -6,10 +6,13 @@
 #include "program_error.hpp"
 #include "program_name.hpp"
 #include "quoting.hpp"
+#include "text_format.hpp"
 
 #include <getopt.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace stddev {
@@ -33,6 +36,8 @@ enum option_code : int {
     exact,
     partial,
     merge,
+    digits,
+    no_accuracy_warning,
 };
 
 constexpr const char* short_options = "-h";
@@ -44,10 +49,12 @@ constexpr ::option info_options[] = {
 };
 
 constexpr ::option run_options_table[] = {
+    {"digits", required_argument, nullptr, digits},
     {"exact", no_argument, nullptr, exact},
     {"help", no_argument, nullptr, help},
     {"max-memory", required_argument, nullptr, max_memory},
     {"merge", no_argument, nullptr, merge},
+    {"no-accuracy-warning", no_argument, nullptr, no_accuracy_warning},
     {"no-progress", no_argument, nullptr, no_progress},
     {"partial", no_argument, nullptr, partial},
     {"version", no_argument, nullptr, version},
@@ -75,6 +82,11 @@ std::string run_options_help() {
                "                     partial line instead, for a later --merge\n"
                "  --merge            read partial lines instead of numbers, and print the\n"
                "                     deviation of all their values, as --exact would\n"
+               "  --digits N         print N decimals instead of six: 0 to 17, any number\n"
+               "                     up to 100000 with --exact or --merge\n"
+               "  --no-accuracy-warning\n"
+               "                     no warning when the result's decimals are not those\n"
+               "                     of the exact deviation, and no check\n"
                "  --max-memory SIZE  hold at most SIZE bytes of values in memory, the rest\n"
                "                     ")
         .append(temporary_directory_help)
@@ -87,6 +99,17 @@ std::string run_options_help() {
             "  --                 end the options: every later argument is a FILE\n")
         .append(help_line)
         .append("  --version          print the version and exit\n");
+}
+
+// The number that `text` writes in decimal digits alone; nothing for any
+// other text, or past six digits.
+std::optional<std::uint64_t> parse_digits(std::string_view text) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::uint64_t n = 0;
+    for (char c : text) n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    return n;
 }
 
 // One option or operand of a command line, in order.
@@ -204,7 +227,8 @@ void answer(const program_info& program, int action, std::string_view usage, std
 
 std::optional<run_options> read_command_line(const program_info& program, std::span<const std::string> args) {
     run_options options;
-    int action = 0;  // help or version, whichever came first
+    int action = 0;                          // help or version, whichever came first
+    std::optional<std::string> digits_text;  // checked once --exact is known
     for (item& i : scan(args, program.takes_run_options ? run_options_table : info_options)) {
         switch (i.code) {
         case operand:
@@ -221,10 +245,23 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
         case exact: options.exact = true; break;
         case partial: options.partial = true; break;
         case merge: options.merge = true; break;
+        case digits: digits_text = std::move(i.value); break;
+        case no_accuracy_warning: options.accuracy_warning = false; break;
         default:
             if (action == 0) action = i.code;
             break;
         }
+    }
+    if (digits_text) {
+        const unsigned most =
+            options.exact || options.merge ? max_exact_digits : static_cast<unsigned>(text::max_fixed_digits);
+        const std::optional<std::uint64_t> n = parse_digits(*digits_text);
+        if (!n || *n > most) {
+            throw usage_error("invalid number of digits " + quoted_argument(*digits_text) + ": 0 to " +
+                              std::to_string(text::max_fixed_digits) + ", or up to " +
+                              std::to_string(max_exact_digits) + " with --exact or --merge");
+        }
+        options.digits = static_cast<unsigned>(*n);
     }
     if (action == 0) {
         if (options.partial && !options.exact && !options.merge) {

@@ -24,7 +24,13 @@ struct run_options {
     bool exact = false;                       // --exact
     bool partial = false;                     // --partial: print the partial line
     bool merge = false;                       // --merge: read partial lines
+    unsigned digits = 6;                      // --digits, the result's decimals
+    bool accuracy_warning = true;             // false with --no-accuracy-warning
 };
+
+// The most decimals --digits takes with --exact or --merge (without them,
+// text::max_fixed_digits): about two seconds' work.
+inline constexpr unsigned max_exact_digits = 100'000;
 
 // What an executable tells about itself on request.
 // Its --help text is the usage line and the options, both made here from
@@ -45,13 +51,16 @@ struct program_info {
 //   option '--OPTION' requires an argument
 //   option '--PREFIX' is ambiguous; possibilities: '--A' '--B'
 // and "invalid size 'X'; SIZE is ..." for a --max-memory that does not
-// read, "extra operand 'X'" for an operand of stddev-testdata.
+// read, "invalid number of digits 'X': 0 to 17, or up to 100000 with
+// --exact or --merge" for a --digits N beyond them or not a number,
+// "extra operand 'X'" for an operand of stddev-testdata.
 
 // The command line args[0..] of `program`, the program's name first (args
 // as platform::arguments gives them): --help, -h and --version; with
 // takes_run_options also --max-memory SIZE (the last one counts;
 // byte_size.hpp), --no-progress, --exact, --partial (with --exact or
-// --merge), --merge and FILE operands ("-" is
+// --merge), --merge, --digits N (the last one counts),
+// --no-accuracy-warning and FILE operands ("-" is
 // standard input), without them no operand at all. Once the whole line
 // has been checked, the first of --help and --version writes its text on
 // standard output (the help of `program`, or "NAME VERSION" and the

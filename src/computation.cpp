@@ -1,7 +1,9 @@
 // The computations behind the one interface: the default, every value kept
-// for the two passes, and --exact, exact sums in one pass.
+// for the two passes (and checked against the exact sums unless turned
+// off), and --exact, exact sums in one pass.
 #include "computation.hpp"
 
+#include "accuracy_check.hpp"
 #include "command_line.hpp"
 #include "exact_moments.hpp"
 #include "partial_line.hpp"
@@ -9,6 +11,7 @@
 #include "platform/environment.hpp"
 #include "platform/temporary_file.hpp"
 #include "stddev.hpp"
+#include "text_format.hpp"
 #include "token_reader.hpp"
 #include "value_store.hpp"
 
@@ -34,13 +37,16 @@ result_line deviation_computation::result() const {
 namespace {
 
 // The default: every value kept, in memory up to the budget and past it in
-// a temporary file, for the two passes of the computation.
+// a temporary file, for the two passes of the computation and, where its
+// check needs them, the exact sums.
 class kept_values final : public deviation_computation {
 public:
     kept_values(const run_options& options, std::optional<std::uint64_t> input_bytes)
         : data_(options.max_memory.value_or(
                     default_memory_budget(platform::physical_memory(), platform::memory_limit_of_group())),
-                platform::temporary_directory()) {
+                platform::temporary_directory()),
+          digits_(static_cast<int>(options.digits)),
+          checked_(options.accuracy_warning) {
         // A regular file of N bytes holds at most N / 2 + 1 numbers.
         // Reserving that much address space commits only the pages the
         // values touch; without a size, room for one to begin with. (One
@@ -67,17 +73,22 @@ public:
     std::uint64_t count() const override { return data_.size(); }
 
 protected:
-    result_line deviation() const override { return {stddev(data_.chunks(), ml::Number(data_.size())), std::nullopt}; }
+    result_line deviation() const override {
+        if (checked_) return checked_stddev(data_.chunks(), data_.size(), digits_);
+        return {text::fixed(stddev_real(data_.chunks(), ml::Number(data_.size())), digits_), std::nullopt};
+    }
 
 private:
     value_store data_;
+    int digits_;
+    bool checked_;
 };
 
 // With --exact: each block of values goes into exact sums, and none is
 // kept. With --merge, the sums of the partial lines of the inputs instead.
 class exact_sums final : public deviation_computation {
 public:
-    explicit exact_sums(bool merge) : merge_(merge) {}
+    exact_sums(bool merge, unsigned digits) : merge_(merge), digits_(digits) {}
     void add(values block) override { moments_.add(block); }
     bool read_inputs(const std::vector<std::string>& files) override {
         if (merge_) add_partial_lines(files, moments_);
@@ -86,11 +97,12 @@ public:
     std::uint64_t count() const override { return moments_.count(); }
 
 protected:
-    result_line deviation() const override { return {exact_stddev(moments_), std::nullopt}; }
+    result_line deviation() const override { return {exact_stddev(moments_, digits_), std::nullopt}; }
 
 private:
     exact_moments moments_;
     bool merge_;
+    unsigned digits_;
 };
 
 // With --partial: the same sums, printed as their partial line whatever
@@ -115,7 +127,7 @@ private:
 
 std::unique_ptr<computation> make_computation(const run_options& options, std::optional<std::uint64_t> input_bytes) {
     if (options.partial) return std::make_unique<partial_sums>(options.merge);
-    if (options.exact || options.merge) return std::make_unique<exact_sums>(options.merge);
+    if (options.exact || options.merge) return std::make_unique<exact_sums>(options.merge, options.digits);
     return std::make_unique<kept_values>(options, input_bytes);
 }
 

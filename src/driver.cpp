@@ -8,6 +8,7 @@
 #include "line_editor.hpp"
 #include "line_reader.hpp"
 #include "number_grammar.hpp"
+#include "program_error.hpp"
 #include "platform/standard_streams.hpp"
 #include "program_name.hpp"
 #include "progress.hpp"
@@ -82,6 +83,10 @@ void run_interactive(const run_options& options) {
             result = line_computation->result();
         } catch (const ml::error& e) {
             report_failure(program_name, e.what());
+            continue;
+        } catch (const noted_failure& e) {
+            report_failure(program_name, e.what());
+            print_line(platform::stream::err, e.note());
             continue;
         }
         print_result(result);

@@ -42,6 +42,9 @@ int run_guarded(const char* program, const std::function<void()>& body) noexcept
         platform::write_error_line(std::string("Try ") + quoted_argument(std::string(program) + help_option) +
                                    " for more information.");
         return exit_usage;
+    } catch (const noted_failure& e) {
+        report(e.what());
+        platform::write_error_line(e.note());
     } catch (const std::bad_alloc&) {
         report("out of memory");
     } catch (const program_error& e) {

@@ -18,7 +18,8 @@ inline constexpr int exit_usage = 2;
 // Runs `body` and gives its exit status: exit_ok when it returns; otherwise
 // writes "PROGRAM: MESSAGE" on standard error and gives exit_usage for a
 // usage_error, followed there by the line "Try 'PROGRAM --help' for more
-// information.", exit_failure for anything else.
+// information.", exit_failure for anything else (a noted_failure followed
+// there by its note).
 int run_guarded(const char* program, const std::function<void()>& body) noexcept;
 
 }  // namespace stddev

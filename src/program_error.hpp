@@ -44,6 +44,19 @@ public:
     using program_error::program_error;
 };
 
+// A failure reported with a note on the line after its message: what() is
+// the failure's own message (a library error's, unchanged), note() the
+// whole line that follows it. Exit status 1, as the failure's own.
+class noted_failure : public program_error {
+public:
+    noted_failure(const std::string& message, std::string note)
+        : program_error(message), note_(std::move(note)) {}
+    const std::string& note() const { return note_; }
+
+private:
+    std::string note_;
+};
+
 // Throws io_error "WHAT: REASON" with the system's text for errno value `err`.
 [[noreturn]] void throw_io_error(std::string_view what, int err);
 
