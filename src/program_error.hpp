@@ -49,8 +49,7 @@ public:
 // whole line that follows it. Exit status 1, as the failure's own.
 class noted_failure : public program_error {
 public:
-    noted_failure(const std::string& message, std::string note)
-        : program_error(message), note_(std::move(note)) {}
+    noted_failure(const std::string& message, std::string note) : program_error(message), note_(std::move(note)) {}
     const std::string& note() const { return note_; }
 
 private:

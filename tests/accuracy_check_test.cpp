@@ -66,10 +66,10 @@ std::vector<double> mixed_scales(std::size_t n) {
 }
 
 struct run {
-    std::string text;                       // what the default prints
+    std::string text;                        // what the default prints
     std::optional<deviation_bounds> bounds;  // what the check makes of it
-    integer p, q;                           // σ² = p / q exactly
-    std::string exact;                      // exact_stddev's text
+    integer p, q;                            // σ² = p / q exactly
+    std::string exact;                       // exact_stddev's text
 };
 
 run check(const std::vector<double>& values) {
@@ -157,8 +157,8 @@ TEST(AccuracyCheck, DecidesOrdinaryDataAlone) {
 }
 
 TEST(AccuracyCheck, NoBoundsWithoutFiniteSums) {
-    for (const std::vector<double>& values : std::vector<std::vector<double>>{
-             {1, inf}, {nan, 1}, {-inf, inf}, {1.7e308, 1.7e308}, {1e154, -1e154}}) {
+    for (const std::vector<double>& values :
+         std::vector<std::vector<double>>{{1, inf}, {nan, 1}, {-inf, inf}, {1.7e308, 1.7e308}, {1e154, -1e154}}) {
         two_pass_trace trace;
         stddev::stddev_real(values, ml::Number(values.size()), trace);
         EXPECT_FALSE(exact_deviation_bounds(values.size(), trace)) << values[0];

@@ -28,6 +28,8 @@ TEST(CommandLine, OptionsAndFiles) {
     EXPECT_FALSE(none.max_memory.has_value());
     EXPECT_TRUE(none.progress);
     EXPECT_FALSE(none.exact);
+    EXPECT_EQ(none.digits, 6u);
+    EXPECT_TRUE(none.accuracy_warning);
 
     stddev::run_options all = read({"a", "--max-memory", "2K", "-", "--no-progress", "--exact", "b"});
     EXPECT_EQ(all.files, (std::vector<std::string>{"a", "-", "b"}));
@@ -38,11 +40,18 @@ TEST(CommandLine, OptionsAndFiles) {
     // Unique prefixes; the last --max-memory counts; "--" makes the rest
     // files, options too.
     stddev::run_options ended =
-        read({"--ex", "--no", "--max-memory=1M", "--max", "0", "--", "-x", "--help", "-h", "--"});
+        read({"--ex", "--no-p", "--max-memory=1M", "--max", "0", "--", "-x", "--help", "-h", "--"});
     EXPECT_TRUE(ended.exact);
     EXPECT_FALSE(ended.progress);
     EXPECT_EQ(ended.max_memory, 0u);
     EXPECT_EQ(ended.files, (std::vector<std::string>{"-x", "--help", "-h", "--"}));
+
+    // The digits are checked against --exact wherever it stands.
+    EXPECT_EQ(read({"--digits", "0"}).digits, 0u);
+    EXPECT_EQ(read({"--digits=17", "--no-accuracy-warning"}).digits, 17u);
+    EXPECT_FALSE(read({"--no-accuracy-warning"}).accuracy_warning);
+    EXPECT_EQ(read({"--digits", "100000", "--exact"}).digits, 100000u);
+    EXPECT_EQ(read({"--digits=5", "--dig", "007"}).digits, 7u);
 }
 
 // Messages are quoted as this system quotes; these are the same in both
@@ -64,13 +73,28 @@ TEST(CommandLine, Refusals) {
         {{"--nope"}, "unrecognized option " + q("--nope")},
         {{"--max-memoryX"}, "unrecognized option " + q("--max-memoryX")},
         {{"--=1"},
-         "option " + q("--=1") + " is ambiguous; possibilities: " + q("--exact") + " " + q("--help") + " " +
-             q("--max-memory") + " " + q("--merge") + " " + q("--no-progress") + " " + q("--partial") + " " +
-             q("--version")},
+         "option " + q("--=1") + " is ambiguous; possibilities: " + q("--digits") + " " + q("--exact") + " " +
+             q("--help") + " " + q("--max-memory") + " " + q("--merge") + " " + q("--no-accuracy-warning") + " " +
+             q("--no-progress") + " " + q("--partial") + " " + q("--version")},
         {{"--max-memory", "12Q"}, "invalid size " + q("12Q") + "; SIZE is " + std::string(stddev::size_forms)},
         {{"--max-memory="}, "invalid size " + q("") + "; SIZE is " + std::string(stddev::size_forms)},
         // Checked before --help answers.
         {{"--help", "--max-memory", "x"}, "invalid size " + q("x") + "; SIZE is " + std::string(stddev::size_forms)},
+        {{"--digits"}, "option " + q("--digits") + " requires an argument"},
+        {{"--digits", "18"},
+         "invalid number of digits " + q("18") + ": 0 to 17, or up to 100000 with --exact or --merge"},
+        {{"--exact", "--digits=100001"},
+         "invalid number of digits " + q("100001") + ": 0 to 17, or up to 100000 with --exact or --merge"},
+        {{"--digits=6K", "--exact"},
+         "invalid number of digits " + q("6K") + ": 0 to 17, or up to 100000 with --exact or --merge"},
+        {{"--digits", "-1"},
+         "invalid number of digits " + q("-1") + ": 0 to 17, or up to 100000 with --exact or --merge"},
+        {{"--digits="}, "invalid number of digits " + q("") + ": 0 to 17, or up to 100000 with --exact or --merge"},
+        {{"--help", "--digits", "99"},
+         "invalid number of digits " + q("99") + ": 0 to 17, or up to 100000 with --exact or --merge"},
+        {{"--no"},
+         "option " + q("--no") + " is ambiguous; possibilities: " + q("--no-accuracy-warning") + " " +
+             q("--no-progress")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -1,6 +1,8 @@
 #include "computation.hpp"
 
+#include "accuracy_check.hpp"
 #include "command_line.hpp"
+#include "program_error.hpp"
 #include "stddev.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,20 +30,30 @@ std::unique_ptr<stddev::computation> fed(const stddev::run_options& options, con
     return c;
 }
 
-void expect(const stddev::computation& c, outcome want) {
-    if (want.line == nullptr) {
+// `note`: the exact line that the accuracy note gives, or nullptr for none.
+void expect(const stddev::computation& c, outcome want, const char* note) {
+    if (want.line == nullptr && note == nullptr) {
         EXPECT_THROW(c.result(), stddev::ml::overflow);
+    } else if (want.line == nullptr) {
+        try {
+            c.result();
+            ADD_FAILURE() << "no failure";
+        } catch (const stddev::noted_failure& e) {
+            EXPECT_STREQ(e.what(), "Numerical result out of range");
+            EXPECT_EQ(e.note(), stddev::lost_digits_note(note));
+        }
     } else {
         const stddev::result_line got = c.result();
         EXPECT_EQ(got.line, want.line);
-        EXPECT_FALSE(got.note);
+        EXPECT_EQ(got.note, note ? std::optional(stddev::lost_digits_note(note)) : std::nullopt);
     }
 }
 
 // Both computations through the one interface: fewer than two values in
 // all give the too-few message whatever the blocks, values spread over
 // blocks count as one list, and the options choose the computation (the
-// rows where the default and the exact sums differ).
+// rows where the default and the exact sums differ, where the default adds
+// the note unless it is turned off).
 TEST(Computation, ResultOfTheValuesAddedInBlocks) {
     const double inf = std::numeric_limits<double>::infinity();
     struct {
@@ -69,15 +82,26 @@ TEST(Computation, ResultOfTheValuesAddedInBlocks) {
     spilled.max_memory = 0;
     stddev::run_options exact;
     exact.exact = true;
+    stddev::run_options unchecked;
+    unchecked.accuracy_warning = false;
     for (const auto& c : cases) {
         std::uint64_t n = 0;
         for (const std::vector<double>& block : c.input) n += block.size();
         SCOPED_TRACE(n);
-        for (const stddev::run_options* options : {&kept, &spilled, &exact}) {
-            SCOPED_TRACE(options == &exact ? "exact" : options == &spilled ? "spilled" : "kept");
+        const bool lost = c.default_result.line == nullptr || std::string(c.default_result.line) != c.exact_result.line;
+        for (const stddev::run_options* options : {&kept, &spilled, &exact, &unchecked}) {
+            SCOPED_TRACE(options == &exact     ? "exact"
+                         : options == &spilled ? "spilled"
+                         : options == &kept    ? "kept"
+                                               : "unchecked");
             const std::unique_ptr<stddev::computation> computation = fed(*options, c.input);
             EXPECT_EQ(computation->count(), n);
-            expect(*computation, options == &exact ? c.exact_result : c.default_result);
+            if (options == &exact) {
+                expect(*computation, c.exact_result, nullptr);
+            } else {
+                const bool noted = lost && options != &unchecked;
+                expect(*computation, c.default_result, noted ? c.exact_result.line : nullptr);
+            }
         }
     }
 }

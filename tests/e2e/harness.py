@@ -103,9 +103,9 @@ def to_float(token):
     return float(ascii_text.replace("_", ""))
 
 
-def result_text(values):
-    """The line the program prints for one list of values (no line end).
-    Raises Overflow where the program reports one."""
+def result_text(values, digits=6):
+    """The line the program prints for one list of values (no line end),
+    with `digits` decimals. Raises Overflow where the program reports one."""
     n = len(values)
     if n < 2:
         return TOO_FEW
@@ -121,13 +121,14 @@ def result_text(values):
             raise Overflow()
         ss = ss + sq
     r = math.sqrt(ss / (n - 1))
-    return "nan" if math.isnan(r) else "%.6f" % r
+    return "nan" if math.isnan(r) else "%.*f" % (digits, r)
 
 
-def exact_result_text(values):
+def exact_result_text(values, digits=6):
     """The line of --exact for one list of values (no line end): the sample
     standard deviation of the doubles in rational arithmetic, two passes,
-    its root rounded once to six decimals, an exact tie to the even digit."""
+    its root rounded once to `digits` decimals, an exact tie to the even
+    digit."""
     n = len(values)
     if n < 2:
         return TOO_FEW
@@ -135,19 +136,37 @@ def exact_result_text(values):
         return "nan"
     xs = [fractions.Fraction(x) for x in values]
     mean = sum(xs) / n
-    return root_text(sum((x - mean) ** 2 for x in xs) / (n - 1))
+    return root_text(sum((x - mean) ** 2 for x in xs) / (n - 1), digits)
 
 
-def root_text(square):
-    """The square root of the Fraction `square` rounded once to six
+def root_text(square, digits=6):
+    """The square root of the Fraction `square` rounded once to `digits`
     decimals, an exact tie to the even digit."""
-    # The root in millionths: r <= root < r + 1, then to the nearer end.
-    millionths = square * 10 ** 12
-    r = math.isqrt(millionths.numerator // millionths.denominator)
+    # The root in units of the last digit: r <= root < r + 1, then to the
+    # nearer end.
+    units = square * 10 ** (2 * digits)
+    r = math.isqrt(units.numerator // units.denominator)
     middle = fractions.Fraction(2 * r + 1, 2) ** 2
-    if millionths > middle or (millionths == middle and r % 2 == 1):
+    if units > middle or (units == middle and r % 2 == 1):
         r += 1
-    return "%d.%06d" % divmod(r, 10 ** 6)
+    if digits == 0:
+        return "%d" % r
+    whole, part = divmod(r, 10 ** digits)
+    return "%d.%0*d" % (whole, digits, part)
+
+
+def accuracy_note(values, digits=6):
+    """The warning the default adds on standard error after its line (or
+    after its overflow failure) when that line is not the exact deviation
+    correctly rounded; None when it is."""
+    exact = exact_result_text(values, digits)
+    try:
+        if result_text(values, digits) == exact:
+            return None
+    except Overflow:
+        pass
+    return ("stddev: warning: the computation lost digits on these values; "
+            "their exact deviation is %s (--exact prints it)" % exact)
 
 
 # ---------------------------------------------------------------------------
@@ -468,12 +487,18 @@ class Build:
         """The program's output for one list of values, with its line end."""
         return self.nl(result_text(values) + "\n")
 
+    def note_lines(self, values, digits=6):
+        """What the default writes on standard error after its result for
+        these values: the accuracy note and its line end, or nothing."""
+        note = accuracy_note(values, digits)
+        return self.nl(note + "\n") if note else b""
+
     def batch_expectation(self, values):
         """(status, stdout, stderr) of a batch run over these values."""
         try:
-            return (0, self.result_line(values), b"")
+            return (0, self.result_line(values), self.note_lines(values))
         except Overflow:
-            return (1, b"", self.nl(OUT_OF_RANGE + "\n"))
+            return (1, b"", self.nl(OUT_OF_RANGE + "\n") + self.note_lines(values))
 
     def run_batch(self, args, data=b"", via="pipe", stdin=None,
                   stdout=subprocess.PIPE, env=None, cwd=None, preexec_fn=None,

@@ -139,11 +139,12 @@ class ExactTest(harness.InTemporaryDirectory):
                                  "^%s%s$" % (line, BUILD.line_end.decode()))
 
     def test_default_unchanged(self):
-        # Without the option the first row keeps the default's digits.
+        # Without the option the first row keeps the default's digits, and
+        # the warning gives the exact ones.
         text = offset_integers()
         run = BUILD.run_batch([STDDEV], text)
         self.assertEqual(harness.result_text(values_of(text)), "5.521083")
-        self.assertEqual(run.triple(), (0, nl("5.521083\n"), b""))
+        self.assertEqual(run.triple(), (0, nl("5.521083\n"), BUILD.note_lines(values_of(text))))
 
     def test_memory_stays_small(self):
         # Past 2^22 values, where the program's sums take a new form; the

@@ -78,11 +78,11 @@ class LongTokenTest(harness.InTemporaryDirectory):
 
     def test_a_long_numeral_has_the_value_it_denotes(self):
         for token in self.shapes():
-            expected = BUILD.result_line([float(self.C), harness.to_float(token)])
+            expected = BUILD.batch_expectation([float(self.C), harness.to_float(token)])
             data = ("%d %s\n" % (self.C, token)).encode()
             for via in VIAS:
                 with self.subTest(token=token[:40], length=len(token), via=via):
-                    self.assertEqual(stddev_on(data, via, self.cwd).triple(), (0, expected, b""))
+                    self.assertEqual(stddev_on(data, via, self.cwd).triple(), expected)
 
     def test_a_long_token_that_is_no_number_is_skipped(self):
         n = LONG

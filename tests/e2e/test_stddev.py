@@ -33,6 +33,8 @@ CONSOLE = False  # the runner makes a pseudo-terminal on standard input a
 
 TOO_FEW = harness.TOO_FEW
 OUT_OF_RANGE = harness.OUT_OF_RANGE + "\n"
+# The accuracy note that follows the overflow of 1e200 0.
+OVERFLOW_NOTE = harness.accuracy_note([1e200, 0.0]) + "\n"
 WRITE_ERROR = b"stddev: write error: "
 
 Overflow = harness.Overflow
@@ -373,7 +375,7 @@ class InteractiveTest(ProgramTest):
             (b"1 \xe2\x80\n1 3\nexit\n", PROMPT + PROMPT + r13 + PROMPT, ""),
             # An overflow is reported and the session goes on.
             ("1e200 0\n1 3\nexit\n", PROMPT + PROMPT + r13 + PROMPT,
-             OUT_OF_RANGE),
+             OUT_OF_RANGE + OVERFLOW_NOTE),
             # End of input at the prompt ends the session too.
             ("\x04", PROMPT + "\n", ""),
             ("1 3\n\x04", PROMPT + r13 + PROMPT + "\n", ""),
@@ -391,7 +393,7 @@ class InteractiveTest(ProgramTest):
             ("\n5\nexit\n", few + few, PROMPT * 3),
             ("exit\n1 3\n", "", PROMPT),
             ("1e200 0\n1 3\nexit\n", r13,
-             PROMPT + OUT_OF_RANGE + PROMPT + PROMPT),
+             PROMPT + OUT_OF_RANGE + OVERFLOW_NOTE + PROMPT + PROMPT),
             ("\x04", "", PROMPT + "\n"),
             ("1 2\n\x04", line_of([1.0, 2.0]), PROMPT + PROMPT + "\n"),
         ]
