@@ -62,6 +62,13 @@ constexpr std::string_view about =
     "Fewer than two numbers print \"At least 2 numbers are required to\n"
     "calculate the standard deviation.\"\n"
     "\n"
+    "The result is that of two passes in doubles, and a large common offset\n"
+    "of the numbers cancels its digits: when its decimals are not those of the\n"
+    "exact deviation, a warning on standard error says so and gives them. Use\n"
+    "--exact for timestamps and other numbers whose spread is small against\n"
+    "their size, for deviations of 10^10 and more, or whenever the figure is\n"
+    "to be the exact deviation correctly rounded.\n"
+    "\n"
     "Example:\n"
     "  $ printf '1 3\\n' | stddev\n"
     "  1.414214\n";
