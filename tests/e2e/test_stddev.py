@@ -111,7 +111,7 @@ class BatchTest(ProgramTest):
             for via in BOTH:
                 with self.subTest(input=data, via=via):
                     self.assertEqual(self.batch(data, via=via).triple(),
-                                     (0, nl(text + "\n"), b""))
+                                     (0, nl(text + "\n"), BUILD.note_lines(values)))
 
     def test_results(self):
         cases = [
