@@ -426,7 +426,7 @@ class ConsoleTest(ProgramTest):
             ("\r5\rexit\r", (PROMPT + few) * 2 + PROMPT, ""),
             ("  EXIT \r1 3\r", PROMPT, ""),
             ("1e200 0\r1 3\rexit\r", PROMPT * 2 + r13 + PROMPT,
-             OUT_OF_RANGE),
+             OUT_OF_RANGE + OVERFLOW_NOTE),
             # Typed as UTF-16 and handed on as UTF-8: digits of other
             # scripts, Unicode blanks, digits beyond U+FFFF (surrogate
             # pairs), and such a pair split between two reads of the
