@@ -48,9 +48,9 @@ def offset_integers():
     return [1e15 + r.randint(0, 10) for _ in range(1000)]
 
 
-# (what, values, whether the default loses digits on them). The first four
-# are rows of the table (the copies at 10^5 values rather than
-# 10^7); the rest the default gets right, to the exact tie.
+# (what, values, whether the default loses digits on them). The first five
+# the default gets wrong (the copies at 10^5 values rather than 10^7); the
+# rest it gets right, to the exact tie.
 CASES = [
     ("1000 integers 1e15 + [0, 10]", offset_integers(), True),
     ("copies of 1734700000.123456", [1734700000.123456] * 100_000, True),
