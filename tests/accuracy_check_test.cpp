@@ -156,6 +156,37 @@ TEST(AccuracyCheck, DecidesOrdinaryDataAlone) {
     }
 }
 
+// Random data sets of every shape the passes round differently on: offsets
+// from 0 to 2^60 against spreads from 2^-40 to 2^40, few distinct values,
+// one outlier among many, magnitudes alternating far apart. The bounds
+// hold every time, and decide only what the exact sums confirm.
+TEST(AccuracyCheck, BoundsHoldOnRandomShapes) {
+    std::mt19937_64 gen(11);
+    auto uniform_int = [&gen](int low, int high) { return std::uniform_int_distribution<int>(low, high)(gen); };
+    auto unit = [&gen] { return std::uniform_real_distribution<double>(-1, 1)(gen); };
+    for (int round = 0; round < 3000; ++round) {
+        const auto n = static_cast<std::size_t>(uniform_int(2, 400));
+        const double offset = uniform_int(0, 1) ? std::ldexp(1.0, uniform_int(0, 60)) * unit() : 0.0;
+        const double spread = std::ldexp(1.0, uniform_int(-40, 40));
+        std::vector<double> values;
+        const int shape = uniform_int(0, 3);
+        for (std::size_t i = 0; i < n; ++i) {
+            double x = offset + spread * unit();
+            if (shape == 1) x = offset + spread * uniform_int(0, 2);
+            if (shape == 2 && i == n / 2) x = offset + spread * 0x1p30 * unit();
+            if (shape == 3 && i % 2) x = offset + spread * 0x1p-30 * unit();
+            values.push_back(x);
+        }
+        const run r = check(values);
+        ASSERT_TRUE(r.bounds) << round;
+        ASSERT_LE(compare_square(r.bounds->low, r.p, r.q), 0) << round << " " << std::hexfloat << r.bounds->low;
+        ASSERT_GE(compare_square(r.bounds->high, r.p, r.q), 0) << round << " " << std::hexfloat << r.bounds->high;
+        if (stddev::rounds_to(*r.bounds, r.text, 6)) {
+            ASSERT_EQ(r.text, r.exact) << round;
+        }
+    }
+}
+
 TEST(AccuracyCheck, NoBoundsWithoutFiniteSums) {
     for (const std::vector<double>& values :
          std::vector<std::vector<double>>{{1, inf}, {nan, 1}, {-inf, inf}, {1.7e308, 1.7e308}, {1e154, -1e154}}) {
