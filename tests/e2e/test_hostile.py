@@ -83,7 +83,10 @@ class HostileInput(unittest.TestCase):
         data = os.urandom(100 * MB)
         r = stddev(data)
         self.assertEqual(r.status, 0, r.stderr)
-        self.assertEqual(r.stderr, b"")
+        # Random numbers of every size may lose the default digits: then
+        # the warning gives the exact ones.
+        self.assertRegex(r.stderr, rb"^(stddev: warning: the computation lost digits on these values; "
+                         rb"their exact deviation is [0-9]+\.[0-9]{6} \(--exact prints it\)\r?\n)?$")
         self.assertRegex(r.stdout, RESULT_LINE)
         self.assert_peak_below(r, 200)
 
