@@ -2,6 +2,7 @@
 #include "partial_line.hpp"
 #include "partial_merge.hpp"
 #include "program_error.hpp"
+#include "quoting.hpp"
 
 #include <boost/crc.hpp>
 #include <gtest/gtest.h>
@@ -145,8 +146,9 @@ TEST(PartialLine, RefusesEveryKindOfBadLine) {
         {"1.5 2.5", not_one},
         {"stddev-partials 1 2 0 0 finite 00000000", not_one},
         {" " + good, not_one},
-        {"stddev-partial 2" + good.substr(16), "unknown version '2' of a partial result"},
-        {"stddev-partial \x1b[1m", "unknown version ''$'\\033''[1m' of a partial result"},
+        {"stddev-partial 2" + good.substr(16),
+         "unknown version " + stddev::quoted_argument("2") + " of a partial result"},
+        {"stddev-partial \x1b[1m", "unknown version " + stddev::quoted_argument("\x1b[1m") + " of a partial result"},
         {"stddev-partial", damaged},
         {"stddev-partial ", damaged},
         {good.substr(0, good.size() - 1), damaged},
