@@ -147,15 +147,23 @@ constexpr numeral_role role_of(state s) {
     return numeral_role::invalid;
 }
 
-// The states in which the characters taken make a whole numeral: a
-// digit of the mantissa came, and nothing waits for what must follow.
-constexpr bool completes(state s) {
-    using enum state;
-    return s == integer_zeros || s == integer_digits || s == point_after_zeros || s == point_after_digits ||
-           s == fraction_zeros || s == fraction_digits || s == exponent_digits;
+// A set of states, one bit each.
+using state_set = std::uint32_t;
+static_assert(static_cast<unsigned>(state::count) <= 32);
+
+constexpr state_set set_of(std::initializer_list<state> members) {
+    state_set set = 0;
+    for (const state s : members) set |= state_set{1} << static_cast<unsigned>(s);
+    return set;
 }
 
-inline constexpr std::size_t states = static_cast<std::size_t>(state::count);
+constexpr bool among(state s, state_set set) { return (set >> static_cast<unsigned>(s) & 1) != 0; }
+
+// The states in which the characters taken make a whole numeral: a digit
+// of the mantissa came, and nothing waits for what must follow.
+inline constexpr state_set complete_states =
+    set_of({state::integer_zeros, state::integer_digits, state::point_after_zeros, state::point_after_digits,
+            state::fraction_zeros, state::fraction_digits, state::exponent_digits});
 
 // The kind of a byte, as an ASCII character: those >= 0x80 are other.
 constexpr kind kind_of_byte(std::size_t c) {
@@ -168,6 +176,8 @@ constexpr kind kind_of_byte(std::size_t c) {
     return kind::other;
 }
 
+inline constexpr std::size_t states = static_cast<std::size_t>(state::count);
+
 // next() as a table of the state after each byte, so that a character
 // costs one look-up: the row of state s holds bytes 256 s to 256 s + 255.
 inline constexpr std::array<state, states * 256> transitions = [] {
@@ -177,37 +187,17 @@ inline constexpr std::array<state, states * 256> transitions = [] {
     return t;
 }();
 
-// A byte with the kind of a character of any script: a digit as '0' or
-// '1', any other character beyond ASCII as a byte >= 0x80.
-constexpr unsigned char byte_for(char32_t c, int digit) {
-    if (digit >= 0) return digit == 0 ? '0' : '1';
-    return c < 0x80 ? static_cast<unsigned char>(c) : 0x80;
-}
-
+// The state after byte `c` in state `s`.
 constexpr state after(state s, unsigned char c) { return transitions[static_cast<std::size_t>(s) * 256 + c]; }
 
-inline constexpr std::array<bool, states> complete_states = [] {
-    std::array<bool, states> t{};
-    for (std::size_t s = 0; s < states; ++s) t[s] = completes(static_cast<state>(s));
-    return t;
-}();
-
-inline constexpr std::array<numeral_role, states> roles = [] {
-    std::array<numeral_role, states> t{};
-    for (std::size_t s = 0; s < states; ++s) t[s] = role_of(static_cast<state>(s));
-    return t;
-}();
-
-// A set of states, one bit each.
-using state_set = std::uint32_t;
-
-constexpr state_set set_of(std::initializer_list<state> members) {
-    state_set set = 0;
-    for (const state s : members) set |= state_set{1} << static_cast<unsigned>(s);
-    return set;
+// A byte of the same kind as a character `c` of any script, `digit` its
+// digit value or -1: a digit beyond ASCII as '0' or '1', any other
+// character beyond it as a byte >= 0x80.
+constexpr unsigned char byte_for(char32_t c, int digit) {
+    if (c < 0x80) return static_cast<unsigned char>(c);
+    if (digit < 0) return 0x80;
+    return digit == 0 ? '0' : '1';
 }
-
-constexpr bool among(state s, state_set set) { return (set >> static_cast<unsigned>(s) & 1) != 0; }
 
 }  // namespace numeral_grammar
 
@@ -219,12 +209,6 @@ public:
     // caller's), `digit` its decimal digit value or -1 when it is none.
     role take(char32_t c, int digit) {
         return enter(numeral_grammar::after(state_, numeral_grammar::byte_for(c, digit)), c, digit);
-    }
-
-    // The same for an ASCII byte, or any byte of a UTF-8 text that is
-    // taken as ASCII: a byte >= 0x80 is no character of a numeral.
-    role take_ascii(unsigned char c) {
-        return enter(numeral_grammar::after(state_, c), c, static_cast<int>(c) - '0');
     }
 
     // A run of `count` (at least one) ASCII digits of the mantissa after
@@ -293,7 +277,7 @@ public:
     bool in_mantissa() const { return state_ < state::exponent_mark; }
 
     // Whether the characters taken make a whole numeral.
-    bool complete() const { return numeral_grammar::complete_states[static_cast<std::size_t>(state_)]; }
+    bool complete() const { return numeral_grammar::among(state_, numeral_grammar::complete_states); }
 
     // The count of integer digits from the first significant one, or minus
     // the zeros of the fraction before it; saturating far beyond any
@@ -304,7 +288,6 @@ public:
     std::int64_t exponent() const { return exponent_negative_ ? -exponent_ : exponent_; }
 
 private:
-    using kind = numeral_grammar::kind;
     using state = numeral_grammar::state;
 
     // The states that a character of a plain numeral enters with nothing to
@@ -323,16 +306,17 @@ private:
     // scale and the exponent follow it.
     role enter(state s, char32_t c, int digit) {
         state_ = s;
-        switch (s) {
-        case state::integer_digits: scale_ = std::min(scale_ + 1, scale_limit); break;
-        case state::fraction_zeros: scale_ = std::max(scale_ - 1, -scale_limit); break;
-        case state::exponent_digits:
+        const role r = numeral_grammar::role_of(s);
+        if (r == role::significant_digit) {
+            if (s == state::integer_digits) scale_ = std::min(scale_ + 1, scale_limit);
+        } else if (r == role::leading_zero) {
+            if (s == state::fraction_zeros) scale_ = std::max(scale_ - 1, -scale_limit);
+        } else if (r == role::exponent_digit) {
             if (exponent_ < scale_limit) exponent_ = exponent_ * 10 + digit;
-            break;
-        case state::exponent_sign: exponent_negative_ = c == U'-'; break;
-        default: break;
+        } else if (r == role::exponent_sign) {
+            exponent_negative_ = c == U'-';
         }
-        return numeral_grammar::role_of(s);
+        return r;
     }
 
     state state_ = state::start;
