@@ -77,8 +77,7 @@ constexpr state next(state s, kind k) {
     case integer_zeros_underscore:
         if (digit) return k == kind::zero ? integer_zeros : integer_digits;
         return invalid;
-    case integer_digits_underscore:
-        return digit ? integer_digits : invalid;
+    case integer_digits_underscore: return digit ? integer_digits : invalid;
     case integer_zeros:
     case integer_digits: {
         const bool zeros = s == integer_zeros;
@@ -97,8 +96,7 @@ constexpr state next(state s, kind k) {
     case fraction_zeros_underscore:
         if (digit) return k == kind::zero ? fraction_zeros : fraction_digits;
         return invalid;
-    case fraction_digits_underscore:
-        return digit ? fraction_digits : invalid;
+    case fraction_digits_underscore: return digit ? fraction_digits : invalid;
     case fraction_zeros:
     case fraction_digits: {
         const bool zeros = s == fraction_zeros;
@@ -110,8 +108,7 @@ constexpr state next(state s, kind k) {
         if (k == kind::exponent_sign) return exponent_sign;
         [[fallthrough]];
     case exponent_sign:
-    case exponent_digits_underscore:
-        return digit ? exponent_digits : invalid;
+    case exponent_digits_underscore: return digit ? exponent_digits : invalid;
     case exponent_digits:
         if (digit) return exponent_digits;
         return k == kind::underscore ? exponent_digits_underscore : invalid;
@@ -180,7 +177,7 @@ inline constexpr std::size_t states = static_cast<std::size_t>(state::count);
 
 // next() as a table of the state after each byte, so that a character
 // costs one look-up: the row of state s holds bytes 256 s to 256 s + 255.
-inline constexpr std::array<state, states * 256> transitions = [] {
+inline constexpr std::array<state, states* 256> transitions = [] {
     std::array<state, states * 256> t{};
     for (std::size_t s = 0; s < states; ++s)
         for (std::size_t c = 0; c < 256; ++c) t[s * 256 + c] = next(static_cast<state>(s), kind_of_byte(c));
