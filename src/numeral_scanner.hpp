@@ -175,10 +175,12 @@ constexpr kind kind_of_byte(std::size_t c) {
 
 inline constexpr std::size_t states = static_cast<std::size_t>(state::count);
 
+inline constexpr std::size_t transition_count = states * 256;
+
 // next() as a table of the state after each byte, so that a character
 // costs one look-up: the row of state s holds bytes 256 s to 256 s + 255.
-inline constexpr std::array<state, states* 256> transitions = [] {
-    std::array<state, states * 256> t{};
+inline constexpr std::array<state, transition_count> transitions = [] {
+    std::array<state, transition_count> t{};
     for (std::size_t s = 0; s < states; ++s)
         for (std::size_t c = 0; c < 256; ++c) t[s * 256 + c] = next(static_cast<state>(s), kind_of_byte(c));
     return t;
