@@ -156,12 +156,6 @@ constexpr state_set set_of(std::initializer_list<state> members) {
 
 constexpr bool among(state s, state_set set) { return (set >> static_cast<unsigned>(s) & 1) != 0; }
 
-// The states in which the characters taken make a whole numeral: a digit
-// of the mantissa came, and nothing waits for what must follow.
-inline constexpr state_set complete_states =
-    set_of({state::integer_zeros, state::integer_digits, state::point_after_zeros, state::point_after_digits,
-            state::fraction_zeros, state::fraction_digits, state::exponent_digits});
-
 // The kind of a byte, as an ASCII character: those >= 0x80 are other.
 constexpr kind kind_of_byte(std::size_t c) {
     if (c == '0') return kind::zero;
@@ -174,6 +168,17 @@ constexpr kind kind_of_byte(std::size_t c) {
 }
 
 inline constexpr std::size_t states = static_cast<std::size_t>(state::count);
+
+// The states in which the characters taken make a whole numeral: a digit
+// of the mantissa came, and nothing waits for what must follow.
+inline constexpr std::array<bool, states> complete_states = [] {
+    std::array<bool, states> t{};
+    for (const state s :
+         {state::integer_zeros, state::integer_digits, state::point_after_zeros, state::point_after_digits,
+          state::fraction_zeros, state::fraction_digits, state::exponent_digits})
+        t[static_cast<std::size_t>(s)] = true;
+    return t;
+}();
 
 inline constexpr std::size_t transition_count = states * 256;
 
@@ -228,7 +233,7 @@ public:
     template <class SignificantRun>
     [[gnu::always_inline]] bool take_plain_ascii(const char* p, const char* const last,
                                                  SignificantRun&& significant_run) {
-        using enum state;
+        using enum numeral_grammar::state;
         state s = state_;
         std::int64_t scale = scale_, exponent = exponent_;
         bool exponent_negative = exponent_negative_;
@@ -276,7 +281,7 @@ public:
     bool in_mantissa() const { return state_ < state::exponent_mark; }
 
     // Whether the characters taken make a whole numeral.
-    bool complete() const { return numeral_grammar::among(state_, numeral_grammar::complete_states); }
+    bool complete() const { return numeral_grammar::complete_states[static_cast<std::size_t>(state_)]; }
 
     // The count of integer digits from the first significant one, or minus
     // the zeros of the fraction before it; saturating far beyond any
