@@ -37,7 +37,7 @@ enum class numeral_role : std::uint8_t {
 namespace numeral_grammar {
 
 // What a character can be to the grammar.
-enum class kind : std::uint8_t { zero, nonzero, underscore, point, exponent_mark, exponent_sign, other, count };
+enum class kind : std::uint8_t { zero, nonzero, underscore, point, exponent_mark, exponent_sign, other };
 
 // Where the scanner stands: after which characters, and so what may
 // follow. "_underscore": just after one, where only a digit may come.
