@@ -67,7 +67,7 @@ constexpr std::array<bool, 256> ascii_spaces = [] {
     return t;
 }();
 
-inline bool is_ascii_space(unsigned char c) { return ascii_spaces[c]; }
+constexpr bool is_ascii_space(unsigned char c) { return ascii_spaces[c]; }
 
 namespace detail {
 // The value of a numeral, with no sign or a '-', whose magnitude lies beyond

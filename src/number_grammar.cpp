@@ -43,18 +43,27 @@ bool normalize_numeral(std::string_view body, std::string& out) {
     auto p = reinterpret_cast<const unsigned char*>(body.data());
     auto end = p + body.size();
     while (p < end) {
-        utf8::decoded d = utf8::decode(p, end);
-        if (!d.valid) return false;
-        p += d.len;
-        const int digit = unicode::digit_value(d.cp);
-        switch (scanner.take(d.cp, digit)) {
+        char32_t c;
+        int digit;
+        if (*p < 0x80) {
+            // ASCII, the usual case: nothing to decode, its digits '0' to '9'.
+            c = *p++;
+            digit = c >= U'0' && c <= U'9' ? static_cast<int>(c - U'0') : -1;
+        } else {
+            const utf8::decoded d = utf8::decode(p, end);
+            if (!d.valid) return false;
+            p += d.len;
+            c = d.cp;
+            digit = unicode::digit_value(c);
+        }
+        switch (scanner.take(c, digit)) {
         case numeral_scanner::role::leading_zero:
         case numeral_scanner::role::significant_digit:
         case numeral_scanner::role::exponent_digit: out.push_back(static_cast<char>('0' + digit)); break;
         case numeral_scanner::role::underscore: break;
         case numeral_scanner::role::point: out.push_back('.'); break;
         case numeral_scanner::role::exponent_mark: out.push_back('e'); break;
-        case numeral_scanner::role::exponent_sign: out.push_back(static_cast<char>(d.cp)); break;
+        case numeral_scanner::role::exponent_sign: out.push_back(static_cast<char>(c)); break;
         case numeral_scanner::role::invalid: return false;
         }
     }

@@ -26,7 +26,7 @@ constexpr std::array<unsigned char, 256> make_classes() {
     std::array<unsigned char, 256> t{};
     for (int c = 0; c < 256; ++c) {
         unsigned char k = token_byte;
-        if ((c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20)) k = space;
+        if (is_ascii_space(static_cast<unsigned char>(c))) k = space;
         if (c >= 0x80) k = multibyte;
         t[static_cast<std::size_t>(c)] = k;
     }

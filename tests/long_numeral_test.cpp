@@ -143,4 +143,21 @@ TEST(LongNumerals, EquivalentIsBounded) {
     EXPECT_EQ(n.equivalent(), "");
 }
 
+// Zeros of other scripts before the first nonzero digit are leading zeros
+// as ASCII ones are: kept as digits, they would push the last ones out.
+TEST(LongNumerals, LeadingZerosOfOtherScriptsAreNotKept) {
+    std::string zeros;
+    for (std::size_t i = 0; i < long_numeral::kept_digits; ++i) zeros += "\u0660";  // ARABIC-INDIC DIGIT ZERO
+    const struct {
+        std::string token;
+        double value;
+    } cases[] = {{zeros + "15", 15.0}, {"0." + zeros + "15e900", 1.5e99}};
+    for (const auto& c : cases) {
+        long_numeral n;
+        n.reset();
+        n.feed(c.token);
+        EXPECT_EQ(bits_of(parse_number(n.equivalent())), bits_of(c.value)) << c.value;
+    }
+}
+
 }  // namespace
