@@ -142,9 +142,10 @@ class FieldsTest(harness.InTemporaryDirectory):
             self.check("random file %d" % k, text, dict(field=r.randrange(1, 4)))
             self.check("random file %d, every field" % k, text, dict())
 
-    def test_with_exact_and_utf16(self):
+    def test_with_exact_the_budget_and_utf16(self):
         what, text, model = CASES[0]
         self.check(what, text, model, extra=["--exact"], exact=True)
+        self.check(what + ", past a budget of none", text, model, extra=["--max-memory", "0"])
         for codec in ("utf-16", "utf-16-be"):
             data = "\ufeff".encode(codec) + text.encode(codec) if codec == "utf-16-be" else text.encode(codec)
             self.check(what + " in " + codec, text, model, data=data)
