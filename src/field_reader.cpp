@@ -154,11 +154,11 @@ void field_reader::load_chunk() {
 }
 
 // Takes the structurals of the chunk for as long as they are the common
-// ones, with no call: a delimiter or an LF outside quotes after a field
-// that is unwanted or a plain numeral that a header does not name. Past
-// the field wanted, a line with no quote or CR left is skipped to its LF.
-// (The LF of a CRLF follows an empty field, which the slow path takes.)
-// Gives the new count of values.
+// ones, with no call: a delimiter, an LF or a CRLF within the chunk,
+// outside quotes, after a field that is unwanted or a plain numeral that a
+// header does not name. Past the field wanted, a line with no quote or CR
+// left but that of its CRLF is skipped to its LF. Gives the new count of
+// values.
 std::size_t field_reader::take_common(std::span<double> out, std::size_t n) {
     if (quoting_ != quoting::none || !name_.empty()) return n;
     const bool plain = !decimal_comma_;
@@ -169,7 +169,9 @@ std::size_t field_reader::take_common(std::span<double> out, std::size_t n) {
         const std::size_t bit = static_cast<std::size_t>(std::countr_zero(mask));
         const std::size_t i = chunk_ + bit;
         const char c = data_[i];
-        if (quoted_ || dropped_ || !(c == delimiter_ || c == '\n')) break;
+        const bool crlf = c == '\r' && bit + 1 < chunk_size && ((lf_mask_ >> (bit + 1)) & 1) != 0;
+        if (quoted_ || dropped_ || !(c == delimiter_ || c == '\n' || crlf)) break;
+        const bool line_end = c != delimiter_;
         if (field_no == target_ || target_ == every_field) {
             double v;
             const char* first = data_ + field_begin;
@@ -181,28 +183,32 @@ std::size_t field_reader::take_common(std::span<double> out, std::size_t n) {
             out[n++] = v;
             const std::uint64_t later = mask & (mask - 1);
             const std::uint64_t lf = lf_mask_ & later;
-            const std::uint64_t before_lf = (lf & (0 - lf)) - 1;  // the bits below the next LF
-            if (c != '\n' && target_ != every_field && lf != 0 && (rare_mask_ & later & before_lf) == 0) {
+            const std::uint64_t lf_bit = lf & (0 - lf);  // the next LF's
+            const std::size_t lf_at = chunk_ + static_cast<std::size_t>(std::countr_zero(lf));
+            std::uint64_t rare = rare_mask_ & later & (lf_bit - 1);
+            if (rare != 0 && rare == lf_bit >> 1 && data_[lf_at - 1] == '\r') rare = 0;  // its CRLF's
+            if (!line_end && target_ != every_field && lf != 0 && rare == 0) {
                 // The rest of the line, to its LF.
-                mask = later & ~(before_lf | (before_lf + 1));
+                mask = later & ~(lf_bit | (lf_bit - 1));
                 ++line_;
                 field_no = 0;
-                field_begin = chunk_ + static_cast<std::size_t>(std::countr_zero(lf)) + 1;
+                field_begin = lf_at + 1;
                 if (first_line_) first_line_ = false;
                 continue;
             }
-        } else if (c == '\n' && field_no < target_) {
+        } else if (line_end && field_no < target_) {
             break;  // a missing field
         }
         mask &= mask - 1;
-        if (c == '\n') {
+        if (crlf) mask &= mask - 1;  // its LF
+        if (line_end) {
             ++line_;
             field_no = 0;
             if (first_line_) first_line_ = false;
         } else {
             ++field_no;
         }
-        field_begin = i + 1;
+        field_begin = i + 1 + (crlf ? 1 : 0);
     }
     mask_ = mask;
     field_no_ = field_no;

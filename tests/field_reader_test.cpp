@@ -81,11 +81,14 @@ const double inf = std::numeric_limits<double>::infinity();
 TEST(FieldReader, ReadsTheFieldsAsRfc4180Says) {
     // A long line of plain numerals, so that the fast path meets the edges
     // of every chunk of 64 bytes.
-    std::string many, many_third;
-    std::vector<double> many_all, many_3;
+    std::string many, many_crlf;
+    std::vector<double> many_all, many_2, many_3;
     for (int k = 0; k < 40; ++k) {
-        many += std::to_string(k) + ".25,-" + std::to_string(k) + ",1e" + std::to_string(k % 9) + "\n";
+        const std::string line = std::to_string(k) + ".25,-" + std::to_string(k) + ",1e" + std::to_string(k % 9);
+        many += line + "\n";
+        many_crlf += line + "\r\n";
         many_all.insert(many_all.end(), {k + 0.25, -double(k), std::stod("1e" + std::to_string(k % 9))});
+        many_2.push_back(-double(k));
         many_3.push_back(std::stod("1e" + std::to_string(k % 9)));
     }
     struct {
@@ -100,6 +103,7 @@ TEST(FieldReader, ReadsTheFieldsAsRfc4180Says) {
         {"the first field", "1,2\n3,4\n", number(1), {1, 3}},
         {"a lone CR after the field", "1,2,3\r4,5,6\n", number(2), {2, 5}},
         {"a quoted line end after the field", "1,2,\"x\n5,6,\"\n7,8\n", number(2), {2, 8}},
+        {"a quote opening just before the line end", "1,2,\"\n3,4,\"\n5,6\n", number(2), {2, 6}},
         {"CRLF, LF and a lone CR each end a line", "1,2\r\n3,4\r5,6\n7,8\r\n", number(2), {2, 4, 6, 8}},
         {"a quoted field with the delimiter", "1,\"2,5\",3\n", number(3), {3}},
         {"quotes taken off", "\"1\",\"2\"\n", number(2), {2}},
@@ -133,6 +137,9 @@ TEST(FieldReader, ReadsTheFieldsAsRfc4180Says) {
          "\"" + std::string(300, 'a') + "\",4\n" + std::string(300, 'b') + "\"c,5\n",
          number(2),
          {4, 5}},
+        {"long CRLF lines, the last field", many_crlf, number(3), many_3},
+        {"long CRLF lines, a field before the last", many_crlf, number(2), many_2},
+        {"long CRLF lines, every field", many_crlf, every(), many_all},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
