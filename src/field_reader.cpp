@@ -169,9 +169,13 @@ std::size_t field_reader::take_common(std::span<double> out, std::size_t n) {
         const std::size_t bit = static_cast<std::size_t>(std::countr_zero(mask));
         const std::size_t i = chunk_ + bit;
         const char c = data_[i];
-        const bool crlf = c == '\r' && bit + 1 < chunk_size && ((lf_mask_ >> (bit + 1)) & 1) != 0;
-        if (quoted_ || dropped_ || !(c == delimiter_ || c == '\n' || crlf)) break;
-        const bool line_end = c != delimiter_;
+        if (quoted_ || dropped_) break;
+        bool line_end = false, crlf = false;
+        if (c != delimiter_) {
+            crlf = c == '\r' && bit + 1 < chunk_size && ((lf_mask_ >> (bit + 1)) & 1) != 0;
+            if (c != '\n' && !crlf) break;
+            line_end = true;
+        }
         if (field_no == target_ || target_ == every_field) {
             double v;
             const char* first = data_ + field_begin;
@@ -183,18 +187,19 @@ std::size_t field_reader::take_common(std::span<double> out, std::size_t n) {
             out[n++] = v;
             const std::uint64_t later = mask & (mask - 1);
             const std::uint64_t lf = lf_mask_ & later;
-            const std::uint64_t lf_bit = lf & (0 - lf);  // the next LF's
-            const std::size_t lf_at = chunk_ + static_cast<std::size_t>(std::countr_zero(lf));
-            std::uint64_t rare = rare_mask_ & later & (lf_bit - 1);
-            if (rare != 0 && rare == lf_bit >> 1 && data_[lf_at - 1] == '\r') rare = 0;  // its CRLF's
-            if (!line_end && target_ != every_field && lf != 0 && rare == 0) {
-                // The rest of the line, to its LF.
-                mask = later & ~(lf_bit | (lf_bit - 1));
-                ++line_;
-                field_no = 0;
-                field_begin = lf_at + 1;
-                if (first_line_) first_line_ = false;
-                continue;
+            if (!line_end && target_ != every_field && lf != 0) {
+                const std::uint64_t lf_bit = lf & (0 - lf);  // the next LF's
+                const std::size_t lf_at = chunk_ + static_cast<std::size_t>(std::countr_zero(lf));
+                const std::uint64_t rare = rare_mask_ & later & (lf_bit - 1);
+                if (rare == 0 || (rare == lf_bit >> 1 && data_[lf_at - 1] == '\r')) {
+                    // The rest of the line, to its LF.
+                    mask = later & ~(lf_bit | (lf_bit - 1));
+                    ++line_;
+                    field_no = 0;
+                    field_begin = lf_at + 1;
+                    if (first_line_) first_line_ = false;
+                    continue;
+                }
             }
         } else if (line_end && field_no < target_) {
             break;  // a missing field
