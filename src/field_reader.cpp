@@ -159,6 +159,19 @@ void field_reader::load_chunk() {
 // header does not name. Past the field wanted, a line with no quote or CR
 // left but that of its CRLF is skipped to its LF. Gives the new count of
 // values.
+// At the start of a line: when the chunk's next structurals are the
+// delimiters before the field wanted and nothing else, past them.
+inline void field_reader::skip_to_target(std::uint64_t& mask, std::size_t& field_no, std::size_t& field_begin) const {
+    std::uint64_t rest = mask;
+    std::size_t k = 0;
+    for (; k < target_ && rest != 0; ++k) rest &= rest - 1;
+    const std::uint64_t passed = mask & ~rest;
+    if (k != target_ || passed == 0 || (passed & (lf_mask_ | rare_mask_)) != 0) return;
+    mask = rest;
+    field_no = target_;
+    field_begin = chunk_ + static_cast<std::size_t>(63 - std::countl_zero(passed)) + 1;
+}
+
 std::size_t field_reader::take_common(std::span<double> out, std::size_t n) {
     if (quoting_ != quoting::none || !name_.empty()) return n;
     const bool plain = !decimal_comma_;
@@ -192,12 +205,14 @@ std::size_t field_reader::take_common(std::span<double> out, std::size_t n) {
                 const std::size_t lf_at = chunk_ + static_cast<std::size_t>(std::countr_zero(lf));
                 const std::uint64_t rare = rare_mask_ & later & (lf_bit - 1);
                 if (rare == 0 || (rare == lf_bit >> 1 && data_[lf_at - 1] == '\r')) {
-                    // The rest of the line, to its LF.
+                    // The rest of the line, to its LF, and the next line's
+                    // delimiters before the field wanted.
                     mask = later & ~(lf_bit | (lf_bit - 1));
                     ++line_;
                     field_no = 0;
                     field_begin = lf_at + 1;
                     if (first_line_) first_line_ = false;
+                    skip_to_target(mask, field_no, field_begin);
                     continue;
                 }
             }

@@ -60,6 +60,7 @@ private:
     void refill();
     void load_chunk();
     std::size_t take_common(std::span<double> out, std::size_t n);
+    void skip_to_target(std::uint64_t& mask, std::size_t& field_no, std::size_t& field_begin) const;
     void take(std::size_t i, std::span<double> out, std::size_t& n);
     void end_field(std::size_t i, std::span<double> out, std::size_t& n);
     void end_line(std::size_t i, std::span<double> out, std::size_t& n);
