@@ -19,7 +19,7 @@ std::vector<std::string> names_of(const std::vector<std::string>& files) {
 
 }  // namespace
 
-batch_input::batch_input(const std::vector<std::string>& files) : inputs_(names_of(files)) {
+batch_input::batch_input(const std::vector<std::string>& files) : names_(names_of(files)), inputs_(names_) {
     if (files.empty()) {
         if (std::optional<std::uint64_t> size = platform::stdin_file_size(); size && *size > 0) total_ = size;
         mapped_.emplace(program_name);
@@ -43,15 +43,43 @@ void batch_input::release_mapped(std::size_t n) {
     mapped_->release(n);
 }
 
-tokens::token_reader batch_input::reader() {
+std::uint64_t batch_input::bytes_read() const {
+    if (mapped_) return mapped_read_;
+    return current_ ? done_bytes_ + current_->bytes_read() : inputs_.bytes_read();
+}
+
+// Blocks of 256 KiB stay in the processor's cache from the read that fills
+// them to the scan; a pipe holds four of them (input_file).
+constexpr std::size_t read_block_size = std::size_t{256} << 10;
+
+std::unique_ptr<tokens::input_window> batch_input::whole_window() {
     if (mapped_ && tokens::starts_utf16(mapped_->bytes())) {
         tokens::text_decoder& text = mapped_text_.emplace(std::bind_front(&batch_input::read_mapped, this));
-        return tokens::token_reader(std::bind_front(&tokens::text_decoder::read, &text));
+        return std::make_unique<tokens::block_window>(std::bind_front(&tokens::text_decoder::read, &text));
     }
-    if (mapped_) return tokens::token_reader(mapped_->bytes(), std::bind_front(&batch_input::release_mapped, this));
-    // Blocks of 256 KiB stay in the processor's cache from the read that
-    // fills them to the scan; a pipe holds four of them (input_file).
-    return tokens::token_reader(std::bind_front(&pooled_input::read, &inputs_), std::size_t{256} << 10);
+    if (mapped_) {
+        return std::make_unique<tokens::mapped_window>(mapped_->bytes(),
+                                                       std::bind_front(&batch_input::release_mapped, this));
+    }
+    return std::make_unique<tokens::block_window>(std::bind_front(&pooled_input::read, &inputs_), read_block_size);
+}
+
+tokens::token_reader batch_input::reader() { return tokens::token_reader(whole_window()); }
+
+void batch_input::for_each_input(const std::function<void(one_input&)>& each) {
+    if (mapped_) {
+        one_input input{names_.front(), whole_window()};
+        each(input);
+        return;
+    }
+    for (const std::string& name : names_) {
+        pooled_input& one = current_.emplace(std::vector<std::string>{name});
+        one_input input{
+            name, std::make_unique<tokens::block_window>(std::bind_front(&pooled_input::read, &one), read_block_size)};
+        each(input);
+        done_bytes_ += one.bytes_read();
+        current_.reset();
+    }
 }
 
 void batch_input::check_mapped_stdin_not_shrunk() const {

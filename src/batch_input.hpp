@@ -7,6 +7,8 @@
 #include "token_reader.hpp"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,11 +38,24 @@ public:
 
     // How many bytes of the input have been read so far, counted as they
     // lie in the inputs (before any decoding).
-    std::uint64_t bytes_read() const { return mapped_ ? mapped_read_ : inputs_.bytes_read(); }
+    std::uint64_t bytes_read() const;
 
     // The numbers of the whole input: a reader of the mapped file, or of
-    // blocks read. This object must outlive it; call it once.
+    // blocks read. This object must outlive it; call it, or
+    // for_each_input, once.
     tokens::token_reader reader();
+
+    // One input on its own, for the readers of one input at a time (lines
+    // counted from 1 in each, a header in each): its name (a FILE operand,
+    // "-" for standard input) and a window on its text.
+    struct one_input {
+        std::string name;
+        std::unique_ptr<tokens::input_window> window;
+    };
+
+    // Calls `each` for every input in order, its text by the road that
+    // reader() takes; bytes_read() counts on as they are read.
+    void for_each_input(const std::function<void(one_input&)>& each);
 
     // Once the reader has reached the end: throws io_error when mapped
     // standard input turned out shorter than it was (see
@@ -49,10 +64,14 @@ public:
     void check_mapped_stdin_not_shrunk() const;
 
 private:
+    std::unique_ptr<tokens::input_window> whole_window();
     std::size_t read_mapped(char* buf, std::size_t cap);
     void release_mapped(std::size_t n);
 
+    std::vector<std::string> names_;
     pooled_input inputs_;
+    std::optional<pooled_input> current_;  // the input for_each_input reads
+    std::uint64_t done_bytes_ = 0;         // of the inputs it has read
     std::optional<platform::mapped_stdin> mapped_;
     std::uint64_t mapped_read_ = 0;                    // bytes of mapped_ read
     std::optional<tokens::text_decoder> mapped_text_;  // of UTF-16 in mapped_

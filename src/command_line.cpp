@@ -38,9 +38,13 @@ enum option_code : int {
     merge,
     digits,
     no_accuracy_warning,
+    strict,
+    decimal_comma,
+    delimiter = 'd',
+    field = 'f',
 };
 
-constexpr const char* short_options = "-h";
+constexpr const char* short_options = "-hd:f:";
 
 constexpr ::option info_options[] = {
     {"help", no_argument, nullptr, help},
@@ -49,14 +53,18 @@ constexpr ::option info_options[] = {
 };
 
 constexpr ::option run_options_table[] = {
+    {"decimal-comma", no_argument, nullptr, decimal_comma},
+    {"delimiter", required_argument, nullptr, delimiter},
     {"digits", required_argument, nullptr, digits},
     {"exact", no_argument, nullptr, exact},
+    {"field", required_argument, nullptr, field},
     {"help", no_argument, nullptr, help},
     {"max-memory", required_argument, nullptr, max_memory},
     {"merge", no_argument, nullptr, merge},
     {"no-accuracy-warning", no_argument, nullptr, no_accuracy_warning},
     {"no-progress", no_argument, nullptr, no_progress},
     {"partial", no_argument, nullptr, partial},
+    {"strict", no_argument, nullptr, strict},
     {"version", no_argument, nullptr, version},
     {nullptr, 0, nullptr, 0},
 };
@@ -96,6 +104,16 @@ std::string run_options_help() {
             "                     GB or TB for powers of 1000: 64M, 1.5G, 500MB;\n"
             "                     the default is a quarter of the physical memory\n"
             "  --no-progress      show no progress line on standard error\n"
+            "  --strict           a token that is not a number is an error, not skipped;\n"
+            "                     with fields, an empty or missing field too\n"
+            "  -d, --delimiter C  read the input as fields that the character C\n"
+            "                     separates (',', ';', a tab...), in RFC 4180's\n"
+            "                     double quotes or not; every field, or with -f one\n"
+            "  -f, --field N      read field N (from 1) of each line; a NAME instead\n"
+            "                     of N reads the field the first line names so;\n"
+            "                     -d defaults to ','; empty fields are skipped\n"
+            "  --decimal-comma    read 1,5 as 1.5 in fields (a point makes no\n"
+            "                     number); -d then defaults to ';' and may not be ','\n"
             "  --                 end the options: every later argument is a FILE\n")
         .append(help_line)
         .append("  --version          print the version and exit\n");
@@ -181,7 +199,10 @@ std::vector<item> scan(std::span<const std::string> args, const ::option* option
                 items.push_back({help, {}});
                 continue;
             }
-            throw usage_error("invalid option -- " + quoted_argument(std::string(1, static_cast<char>(::optopt))));
+            const std::string option = quoted_argument(std::string(1, static_cast<char>(::optopt)));
+            if (::optopt == delimiter || ::optopt == field)
+                throw usage_error("option requires an argument -- " + option);
+            throw usage_error("invalid option -- " + option);
         }
         std::string value = ::optarg != nullptr ? ::optarg : "";
         if (code == operand && is_windows_help(value)) {
@@ -194,6 +215,43 @@ std::vector<item> scan(std::span<const std::string> args, const ::option* option
         items.push_back({operand, copies[i]});
     }
     return items;
+}
+
+// The delimiter of -d: one ASCII character that cannot be part of a field.
+char delimiter_of(std::string_view text) {
+    if (text.size() != 1 || static_cast<unsigned char>(text[0]) >= 0x80 || text[0] == '"' || text[0] == '\n' ||
+        text[0] == '\r') {
+        throw usage_error("invalid delimiter " + quoted_argument(text) +
+                          ": one ASCII character such as ',' ';' or a tab, not '\"' or a line end");
+    }
+    return text[0];
+}
+
+// -f N or -f NAME into `choice`: digits alone are a number.
+void set_field(fields::field_choice& choice, std::string_view text) {
+    const std::optional<std::uint64_t> number = parse_digits(text);
+    if (number && *number >= 1) {
+        choice.number = static_cast<std::size_t>(*number);
+    } else if (text.find_first_not_of("0123456789") != std::string_view::npos) {
+        choice.name = text;
+    } else {
+        throw usage_error("invalid field " + quoted_argument(text) +
+                          ": a number from 1, or the NAME a header line gives the field");
+    }
+}
+
+// The fields of -d, -f and --decimal-comma, checked together.
+std::optional<fields::field_choice> field_choice_of(const std::optional<std::string>& delimiter,
+                                                    const std::optional<std::string>& field, bool decimal_comma) {
+    if (!delimiter && !field && !decimal_comma) return std::nullopt;
+    fields::field_choice choice;
+    choice.decimal_comma = decimal_comma;
+    choice.delimiter = delimiter ? delimiter_of(*delimiter) : decimal_comma ? ';' : ',';
+    if (decimal_comma && choice.delimiter == ',') {
+        throw usage_error("option '--decimal-comma' needs a delimiter other than ',', such as -d ';'");
+    }
+    if (field) set_field(choice, *field);
+    return choice;
 }
 
 std::string with_line_ends(std::string_view text) {
@@ -229,6 +287,13 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
     run_options options;
     int action = 0;                          // help or version, whichever came first
     std::optional<std::string> digits_text;  // checked once --exact is known
+    std::optional<std::string> delimiter_text, field_text;
+    bool decimal_comma_given = false;
+    // -d and -f, each given once.
+    auto once = [](std::optional<std::string>& value, std::string text, std::string_view name) {
+        if (value) throw usage_error("option '--" + std::string(name) + "' may be given once");
+        value = std::move(text);
+    };
     for (item& i : scan(args, program.takes_run_options ? run_options_table : info_options)) {
         switch (i.code) {
         case operand:
@@ -247,6 +312,10 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
         case merge: options.merge = true; break;
         case digits: digits_text = std::move(i.value); break;
         case no_accuracy_warning: options.accuracy_warning = false; break;
+        case strict: options.strict = true; break;
+        case decimal_comma: decimal_comma_given = true; break;
+        case delimiter: once(delimiter_text, std::move(i.value), "delimiter"); break;
+        case field: once(field_text, std::move(i.value), "field"); break;
         default:
             if (action == 0) action = i.code;
             break;
@@ -263,7 +332,12 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
         }
         options.digits = static_cast<unsigned>(*n);
     }
+    options.fields = field_choice_of(delimiter_text, field_text, decimal_comma_given);
     if (action == 0) {
+        if (options.merge && options.fields) {
+            throw usage_error(
+                "option '--merge' reads partial lines, not fields: it takes no -d, -f or --decimal-comma");
+        }
         if (options.partial && !options.exact && !options.merge) {
             throw usage_error("option '--partial' needs '--exact' or '--merge'");
         }

@@ -7,6 +7,8 @@
 // refused is refused before a single byte of input is read.
 #pragma once
 
+#include "field_reader.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,14 +20,16 @@ namespace stddev {
 
 // How stddev runs, from its command line.
 struct run_options {
-    std::vector<std::string> files;           // FILE operands in order, "-" for standard input
-    std::optional<std::uint64_t> max_memory;  // --max-memory, in bytes
-    bool progress = true;                     // false with --no-progress
-    bool exact = false;                       // --exact
-    bool partial = false;                     // --partial: print the partial line
-    bool merge = false;                       // --merge: read partial lines
-    unsigned digits = 6;                      // --digits, the result's decimals
-    bool accuracy_warning = true;             // false with --no-accuracy-warning
+    std::vector<std::string> files;              // FILE operands in order, "-" for standard input
+    std::optional<std::uint64_t> max_memory;     // --max-memory, in bytes
+    bool progress = true;                        // false with --no-progress
+    bool exact = false;                          // --exact
+    bool partial = false;                        // --partial: print the partial line
+    bool merge = false;                          // --merge: read partial lines
+    unsigned digits = 6;                         // --digits, the result's decimals
+    bool accuracy_warning = true;                // false with --no-accuracy-warning
+    bool strict = false;                         // --strict
+    std::optional<fields::field_choice> fields;  // -d, -f, --decimal-comma
 };
 
 // The most decimals --digits takes with --exact or --merge (without them,
@@ -50,18 +54,22 @@ struct program_info {
 //   option '--OPTION' doesn't allow an argument
 //   option '--OPTION' requires an argument
 //   option '--PREFIX' is ambiguous; possibilities: '--A' '--B'
+//   option requires an argument -- 'x'
 // and "invalid size 'X'; SIZE is ..." for a --max-memory that does not
 // read, "invalid number of digits 'X': 0 to 17, or up to 100000 with
 // --exact or --merge" for a --digits N beyond them or not a number,
-// "extra operand 'X'" for an operand of stddev-testdata.
+// "extra operand 'X'" for an operand of stddev-testdata, and for the
+// fields "invalid field 'X': ...", "invalid delimiter 'X': ...", "option
+// '--field' may be given once" and the like, each saying what is accepted.
 
 // The command line args[0..] of `program`, the program's name first (args
 // as platform::arguments gives them): --help, -h and --version; with
 // takes_run_options also --max-memory SIZE (the last one counts;
 // byte_size.hpp), --no-progress, --exact, --partial (with --exact or
 // --merge), --merge, --digits N (the last one counts),
-// --no-accuracy-warning and FILE operands ("-" is
-// standard input), without them no operand at all. Once the whole line
+// --no-accuracy-warning, --strict, the fields' -d C, -f N or NAME and
+// --decimal-comma (checked together; not with --merge), and FILE operands
+// ("-" is standard input), without them no operand at all. Once the whole line
 // has been checked, the first of --help and --version writes its text on
 // standard output (the help of `program`, or "NAME VERSION" and the
 // license line), each "\n" as platform::line_end, closes standard output

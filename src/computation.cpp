@@ -12,7 +12,6 @@
 #include "platform/temporary_file.hpp"
 #include "stddev.hpp"
 #include "text_format.hpp"
-#include "token_reader.hpp"
 #include "value_store.hpp"
 
 #include <algorithm>
@@ -22,9 +21,9 @@
 
 namespace stddev {
 
-void computation::read(tokens::token_reader& reader) {
+void computation::read(const number_source& next_numbers) {
     std::vector<double> block(4096);
-    while (std::size_t n = reader.next_numbers(block)) add(std::span<const double>(block).first(n));
+    while (std::size_t n = next_numbers(block)) add(std::span<const double>(block).first(n));
 }
 
 bool computation::read_inputs(const std::vector<std::string>&) { return false; }
@@ -67,8 +66,8 @@ public:
     }
     // Straight into the kept list: a copy through a block would add about
     // 5 % to the instructions a value.
-    void read(tokens::token_reader& reader) override {
-        while (std::size_t n = reader.next_numbers(data_.spare(4096))) data_.commit(n);
+    void read(const number_source& next_numbers) override {
+        while (std::size_t n = next_numbers(data_.spare(4096))) data_.commit(n);
     }
     std::uint64_t count() const override { return data_.size(); }
 

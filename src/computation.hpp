@@ -6,17 +6,16 @@
 
 #include "value_chunks.hpp"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace stddev {
-
-namespace tokens {
-class token_reader;
-}
 
 struct run_options;
 
@@ -37,9 +36,13 @@ public:
     // Adds a block of values, the next ones in input order.
     virtual void add(values block) = 0;
 
-    // Reads every number `reader` gives, a block at a time, and adds them.
-    // A computation whose input is not numbers reads it its own way.
-    virtual void read(tokens::token_reader& reader);
+    // What read() takes the values from: a reader's next_numbers, which
+    // fills `out` and gives how many, 0 only at the end.
+    using number_source = std::function<std::size_t(std::span<double> out)>;
+
+    // Reads every number `next_numbers` gives, a block at a time, and adds
+    // them. A computation whose input is not numbers reads it its own way.
+    virtual void read(const number_source& next_numbers);
 
     // A computation whose input is not numbers at all (--merge's partial
     // lines) reads a batch run's inputs itself: the FILE operands in order,

@@ -5,6 +5,7 @@
 #include "batch_input.hpp"
 #include "computation.hpp"
 #include "failure_report.hpp"
+#include "field_reader.hpp"
 #include "line_editor.hpp"
 #include "line_reader.hpp"
 #include "number_grammar.hpp"
@@ -13,11 +14,13 @@
 #include "program_name.hpp"
 #include "progress.hpp"
 #include "stddev.hpp"
+#include "strict_errors.hpp"
 #include "token_reader.hpp"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,6 +76,7 @@ void run_interactive(const run_options& options) {
                 data.push_back(*v);
             } else {
                 all_numbers = false;
+                if (options.strict) report_failure(program_name, not_a_number_message(token));
             }
         });
         if (!all_numbers) continue;
@@ -93,12 +97,32 @@ void run_interactive(const run_options& options) {
     }
 }
 
-// Reads every number of `input` into `batch`, the progress line kept up to
-// date.
-void read_numbers(batch_input& input, computation& batch, progress& status) {
-    tokens::token_reader reader = input.reader();
+// What a reader gives, as a computation reads it, the progress line kept
+// up to date each time its window moves on.
+template <class Reader>
+void read_all(Reader& reader, batch_input& input, computation& batch, progress& status) {
     reader.after_each_move([&] { status.update(input.bytes_read(), batch.count()); });
-    batch.read(reader);
+    batch.read([&reader](std::span<double> out) { return reader.next_numbers(out); });
+}
+
+// Reads every number of `input` into `batch`. Fields, and tokens under
+// --strict, are read one input at a time.
+void read_numbers(const run_options& options, batch_input& input, computation& batch, progress& status) {
+    if (!options.fields && !options.strict) {
+        tokens::token_reader reader = input.reader();
+        read_all(reader, input, batch, status);
+        return;
+    }
+    input.for_each_input([&](batch_input::one_input& one) {
+        if (options.fields) {
+            fields::field_reader reader(std::move(one.window), *options.fields, options.strict, one.name);
+            read_all(reader, input, batch, status);
+        } else {
+            tokens::token_reader reader(std::move(one.window));
+            reader.refuse_non_numbers(one.name);
+            read_all(reader, input, batch, status);
+        }
+    });
 }
 
 // A batch run: the inputs opened, every number read into one computation
@@ -112,7 +136,7 @@ void run_batch(const run_options& options) {
     // the computation finds the line erased.
     progress status(options.progress && platform::stderr_is_terminal(), total);
     if (!batch->read_inputs(options.files)) {
-        read_numbers(input, *batch, status);
+        read_numbers(options, input, *batch, status);
         input.check_mapped_stdin_not_shrunk();
     }
     const result_line result = batch->result();
@@ -124,7 +148,9 @@ void run_batch(const run_options& options) {
 
 void run(const run_options& options) {
     // A partial line and a merge are made of a whole input: not by line.
-    if (options.files.empty() && !options.partial && !options.merge && platform::stdin_is_terminal()) {
+    // Fields are read as rows to the end of input, at a terminal too.
+    if (options.files.empty() && !options.partial && !options.merge && !options.fields &&
+        platform::stdin_is_terminal()) {
         run_interactive(options);
     } else {
         run_batch(options);

@@ -56,6 +56,13 @@ private:
     std::string note_;
 };
 
+// The input holds what --strict refuses: "NAME:LINE: 'X' is not a number"
+// and the like. Exit status 1.
+class data_error : public program_error {
+public:
+    using program_error::program_error;
+};
+
 // Throws io_error "WHAT: REASON" with the system's text for errno value `err`.
 [[noreturn]] void throw_io_error(std::string_view what, int err);
 

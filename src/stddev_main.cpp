@@ -78,8 +78,9 @@ constexpr stddev::program_info program{
     stddev::program_name, about,
     "Exit status: 0 on success, the too-few message included; 1 when the\n"
     "computation overflows, a FILE cannot be opened or read, reading or\n"
-    "writing fails (a temporary file's included), or --merge meets a line\n"
-    "that is not a partial result; 2 for an argument that is not understood.\n",
+    "writing fails (a temporary file's included), --merge meets a line that\n"
+    "is not a partial result, or --strict refuses a token or field; 2 for an\n"
+    "argument that is not understood, or a header without the NAME of -f.\n",
     true,  // takes the options of a run
 };
 

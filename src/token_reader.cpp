@@ -160,6 +160,10 @@ token_reader::token_reader(std::string_view input, mapped_window::release_fn rel
 
 bool token_reader::move_on() {
     if (eof_) return false;
+    if (strict_input_) {
+        count_lines_before_pos();
+        counted_ = 0;
+    }
     const window_view view = window_->move_on(pos_);
     data_ = view.data;
     pos_ = 0;
@@ -192,6 +196,7 @@ std::optional<std::string_view> token_reader::next_token(bool may_read) {
 // past once fed. Gives the token's bounded equivalent.
 std::string_view token_reader::stream_token(std::size_t scanned) {
     long_.reset();
+    if (strict_input_) long_start_.assign(data_ + pos_, std::min(scanned - pos_, 4 * shown_token_chars + 1));
     for (;;) {
         long_.feed({data_ + pos_, scanned - pos_});
         pos_ = scanned;
@@ -222,9 +227,30 @@ std::size_t token_reader::next_numbers(std::span<double> out) {
         // before the next read, which may wait long on a slow pipe.
         std::optional<std::string_view> token = next_token(n == 0);
         if (!token) break;
-        if (std::optional<double> v = parse_number(*token, scratch_)) out[n++] = *v;
+        if (std::optional<double> v = parse_number(*token, scratch_)) {
+            out[n++] = *v;
+        } else if (strict_input_) {
+            refuse(*token);
+        }
     }
     return n;
+}
+
+void token_reader::refuse_non_numbers(std::string input) {
+    strict_input_ = std::move(input);
+    counted_ = pos_;
+}
+
+void token_reader::count_lines_before_pos() {
+    lines_.count({data_ + counted_, pos_ - counted_});
+    counted_ = pos_;
+}
+
+// The token just read, pos_ past its end. A streamed one comes as its
+// equivalent, which is empty when it is no number.
+void token_reader::refuse(std::string_view token) {
+    count_lines_before_pos();
+    throw_data_error(*strict_input_, lines_.ended() + 1, not_a_number_message(token.empty() ? long_start_ : token));
 }
 
 }  // namespace stddev::tokens

@@ -10,6 +10,7 @@
 
 #include "block_source.hpp"
 #include "long_numeral.hpp"
+#include "strict_errors.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -92,8 +93,9 @@ private:
 // it comes (decoding_source.hpp makes it).
 class token_reader {
 public:
-    // Over a block_window or a mapped_window.
+    // Over a block_window or a mapped_window, or any window.
     explicit token_reader(block_source source, std::size_t block_size = std::size_t{1} << 20);
+    explicit token_reader(std::unique_ptr<input_window> window);
     explicit token_reader(std::string_view input, mapped_window::release_fn release = {},
                           std::size_t width = std::size_t{4} << 20);
 
@@ -114,8 +116,14 @@ public:
     // values before a slow source is waited for.
     std::size_t next_numbers(std::span<double> out);
 
+    // From now on a token that is not a number ends the reading: data_error
+    // "INPUT:LINE: 'TOKEN' is not a number" (strict_errors.hpp), INPUT
+    // naming this input. Lines are counted only then.
+    void refuse_non_numbers(std::string input);
+
 private:
-    explicit token_reader(std::unique_ptr<input_window> window);
+    void count_lines_before_pos();
+    [[noreturn]] void refuse(std::string_view token);
 
     // Moves the window on, keeping the unscanned rest; false at the end.
     bool move_on();
@@ -138,6 +146,12 @@ private:
     std::size_t long_token_;  // a token this long is streamed
     long_numeral long_;       // the token being streamed
     std::string scratch_;     // for tokens that parse_number must rewrite
+    // With refuse_non_numbers: the input's name, the line ends before
+    // data_ + counted_, and the start of the last token streamed.
+    std::optional<std::string> strict_input_;
+    line_counter lines_;
+    std::size_t counted_ = 0;
+    std::string long_start_;
 };
 
 }  // namespace stddev::tokens

@@ -58,6 +58,37 @@ TEST(CommandLine, OptionsAndFiles) {
 // quotings but for the quote marks.
 std::string q(const std::string& text) { return stddev::quoted_argument(text); }
 
+TEST(CommandLine, FieldOptions) {
+    struct {
+        std::vector<std::string> args;
+        char delimiter;
+        std::size_t number;
+        const char* name;
+        bool decimal_comma;
+    } cases[] = {
+        {{"-d", ";"}, ';', 0, "", false},
+        {{"-d;", "-f3"}, ';', 3, "", false},
+        {{"--delimiter=\t", "--field=price"}, '\t', 0, "price", false},
+        {{"--delimiter", " ", "--field", "12"}, ' ', 12, "", false},
+        {{"-f", "2"}, ',', 2, "", false},
+        {{"-f", "1x"}, ',', 0, "1x", false},
+        {{"--decimal-comma"}, ';', 0, "", true},
+        {{"--decimal-comma", "-d", "\t", "-f", "Messwert"}, '\t', 0, "Messwert", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        stddev::run_options options = read(c.args);
+        ASSERT_TRUE(options.fields.has_value());
+        EXPECT_EQ(options.fields->delimiter, c.delimiter);
+        EXPECT_EQ(options.fields->number, c.number);
+        EXPECT_EQ(options.fields->name, c.name);
+        EXPECT_EQ(options.fields->decimal_comma, c.decimal_comma);
+    }
+    EXPECT_FALSE(read({"--strict"}).fields.has_value());
+    EXPECT_TRUE(read({"--strict"}).strict);
+    EXPECT_FALSE(read({}).strict);
+}
+
 TEST(CommandLine, Refusals) {
     struct {
         std::vector<std::string> args;
@@ -73,9 +104,13 @@ TEST(CommandLine, Refusals) {
         {{"--nope"}, "unrecognized option " + q("--nope")},
         {{"--max-memoryX"}, "unrecognized option " + q("--max-memoryX")},
         {{"--=1"},
-         "option " + q("--=1") + " is ambiguous; possibilities: " + q("--digits") + " " + q("--exact") + " " +
-             q("--help") + " " + q("--max-memory") + " " + q("--merge") + " " + q("--no-accuracy-warning") + " " +
-             q("--no-progress") + " " + q("--partial") + " " + q("--version")},
+         "option " + q("--=1") + " is ambiguous; possibilities: " + q("--decimal-comma") + " " + q("--delimiter") +
+             " " + q("--digits") + " " + q("--exact") + " " + q("--field") + " " + q("--help") + " " +
+             q("--max-memory") + " " + q("--merge") + " " + q("--no-accuracy-warning") + " " + q("--no-progress") +
+             " " + q("--partial") + " " + q("--strict") + " " + q("--version")},
+        {{"-f"}, "option requires an argument -- " + q("f")},
+        {{"--merge", "-f", "2"},
+         "option '--merge' reads partial lines, not fields: it takes no -d, -f or --decimal-comma"},
         {{"--max-memory", "12Q"}, "invalid size " + q("12Q") + "; SIZE is " + std::string(stddev::size_forms)},
         {{"--max-memory="}, "invalid size " + q("") + "; SIZE is " + std::string(stddev::size_forms)},
         // Checked before --help answers.

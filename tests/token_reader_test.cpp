@@ -3,6 +3,7 @@
 #include "decoding_source.hpp"
 #include "line_reader.hpp"
 #include "number_grammar.hpp"
+#include "program_error.hpp"
 #include "utf8.hpp"
 #include "trickle_source.hpp"
 #include "conversion_suites.hpp"
@@ -356,6 +357,42 @@ strings lines_of(std::string text, std::size_t step) {
     std::string line;
     while (reader.next(line)) out.push_back(line);
     return out;
+}
+
+// With refuse_non_numbers the first token that is not a number ends the
+// reading, named with its line however the blocks cut the line ends.
+TEST(TokenReader, RefusesATokenNamingItsLine) {
+    const std::string long_word = std::string(300, '7') + "x";
+    struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"1 2\n3\r\n4\r5 x 6\n", "in.txt:4: 'x' is not a number"},
+        {"\r\n\r\n\n\r\r1,5", "in.txt:6: '1,5' is not a number"},
+        {"1\n\n" + long_word + "\n", "in.txt:3: '7777777777777777777777777777777777777777'... is not a number"},
+        {"1 2\n3\r\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        auto refusal = [&](token_reader reader) {
+            reader.refuse_non_numbers("in.txt");
+            std::vector<double> out(3);
+            try {
+                while (reader.next_numbers(out) > 0) {}
+            } catch (const stddev::data_error& e) {
+                return std::string(e.what());
+            }
+            return std::string();
+        };
+        const std::string expected = c.message ? c.message : "";
+        for (std::size_t block : {1u, 2u, 3u, 64u, 1u << 16}) {
+            SCOPED_TRACE(testing::PrintToString(c.text) + " block " + std::to_string(block));
+            EXPECT_EQ(refusal(token_reader(trickle(c.text, 2), block)), expected);
+            // What is released is not read again: it reads as line ends.
+            std::string held = c.text;
+            auto poison = [&held](std::size_t n) { std::fill_n(held.begin(), n, '\n'); };
+            EXPECT_EQ(refusal(token_reader(held, poison, block)), expected);
+        }
+    }
 }
 
 TEST(LineReader, EveryLineEndEndsALine) {

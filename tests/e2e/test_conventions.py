@@ -253,8 +253,9 @@ class GetoptTest(Case):
             ("stddev", ["x", "--max"], "option %s requires an argument" % quoted("--max-memory")),
             ("stddev", ["--=1"], "option %s is ambiguous; possibilities: %s" % (
                 quoted("--=1"), " ".join(quoted("--" + o) for o in
-                                         ("digits", "exact", "help", "max-memory", "merge",
-                                          "no-accuracy-warning", "no-progress", "partial", "version")))),
+                                         ("decimal-comma", "delimiter", "digits", "exact", "field", "help",
+                                          "max-memory", "merge", "no-accuracy-warning", "no-progress", "partial",
+                                          "strict", "version")))),
             ("stddev", ["--m"], "option %s is ambiguous; possibilities: %s %s" % (
                 quoted("--m"), quoted("--max-memory"), quoted("--merge"))),
             ("stddev", ["--exactly"], "unrecognized option %s" % quoted("--exactly")),
