@@ -2,6 +2,7 @@
 
 #include "decoding_source.hpp"
 #include "program_error.hpp"
+#include "quoting.hpp"
 #include "trickle_source.hpp"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,9 @@ using stddev::tokens::block_window;
 using stddev::tokens::mapped_window;
 
 namespace {
+
+// A name or token as the messages quote it on this platform.
+std::string q(const std::string& text) { return stddev::quoted_argument(text); }
 
 std::vector<std::uint64_t> bits(const std::vector<double>& values) {
     std::vector<std::uint64_t> out;
@@ -164,20 +168,20 @@ TEST(FieldReader, StrictRefusesWhatItWouldSkip) {
     struct {
         std::string text;
         field_choice choice;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {"1;2\n3;1,150.93\n", number(2, ';'), "t.csv:2: '1,150.93' is not a number"},
-        {"1,2\n3,\"1,150.93\"\n", number(2), "t.csv:2: '1,150.93' is not a number"},
-        {"1,2\n3,x\n", every(), "t.csv:2: 'x' is not a number"},
+        {"1;2\n3;1,150.93\n", number(2, ';'), "t.csv:2: " + q("1,150.93") + " is not a number"},
+        {"1,2\n3,\"1,150.93\"\n", number(2), "t.csv:2: " + q("1,150.93") + " is not a number"},
+        {"1,2\n3,x\n", every(), "t.csv:2: " + q("x") + " is not a number"},
         {"1,2\n3,\n", number(2), "t.csv:2: field 2 is empty"},
         {"1,2\n3,\" \"\n", number(2), "t.csv:2: field 2 is empty"},
         {"1,2\r\n\r\n3\r\n", number(2), "t.csv:3: no field 2: the line has 1 field"},
         {"1,2,3\n4,5\n", number(3), "t.csv:2: no field 3: the line has 2 fields"},
-        {"1,\"a\nb\"\n2,\"x\ny\"\n", number(2), "t.csv:3: 'x'$'\\n''y' is not a number"},
+        {"1,\"a\nb\"\n2,\"x\ny\"\n", number(2), "t.csv:3: " + q("x\ny") + " is not a number"},
         {"1,\"2\n\n3", number(2), "t.csv:1: the quote that opens this field is not closed"},
-        {"a\rb\r\nc\n", number(1), "t.csv:2: 'b' is not a number"},
+        {"a\rb\r\nc\n", number(1), "t.csv:2: " + q("b") + " is not a number"},
         {"a,b\n1,2\n", named("b"), ""},
-        {"a,b\nx,2\n", named("a"), "t.csv:2: 'x' is not a number"},
+        {"a,b\nx,2\n", named("a"), "t.csv:2: " + q("x") + " is not a number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -186,9 +190,9 @@ TEST(FieldReader, StrictRefusesWhatItWouldSkip) {
                                 "t.csv");
             try {
                 drain(reader, 4096);
-                EXPECT_STREQ("", c.message);
+                EXPECT_EQ("", c.message);
             } catch (const stddev::data_error& e) {
-                EXPECT_STREQ(e.what(), c.message);
+                EXPECT_EQ(e.what(), c.message);
             }
         }
     }
@@ -197,13 +201,15 @@ TEST(FieldReader, StrictRefusesWhatItWouldSkip) {
 TEST(FieldReader, AHeaderMustNameTheFieldOnce) {
     struct {
         std::string text;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {"a,b\n1,2\n", "the header of t.csv has no field 'c'; its fields are 'a', 'b'"},
-        {"a,c,c\n1,2,3\n", "the header of t.csv names 'c' in fields 2 and 3: choose one by its number (-f N)"},
-        {"1,2,3,4,5,6,7,8,9,10,11\n",
-         "the header of t.csv has no field 'c'; its fields are '1', '2', '3', '4', "
-         "'5', '6', '7', '8', '9', '10', ..."},
+        {"a,b\n1,2\n", "the header of t.csv has no field " + q("c") + "; its fields are " + q("a") + ", " + q("b")},
+        {"a,c,c\n1,2,3\n",
+         "the header of t.csv names " + q("c") + " in fields 2 and 3: choose one by its number (-f N)"},
+        {"1,2,3,4,5,6,7,8,9,10,11\n", "the header of t.csv has no field " + q("c") + "; its fields are " + q("1") +
+                                          ", " + q("2") + ", " + q("3") + ", " + q("4") + ", " + q("5") + ", " +
+                                          q("6") + ", " + q("7") + ", " + q("8") + ", " + q("9") + ", " + q("10") +
+                                          ", ..."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -212,7 +218,7 @@ TEST(FieldReader, AHeaderMustNameTheFieldOnce) {
             drain(reader, 4096);
             ADD_FAILURE() << "accepted";
         } catch (const stddev::usage_error& e) {
-            EXPECT_STREQ(e.what(), c.message);
+            EXPECT_EQ(e.what(), c.message);
         }
     }
     // No line at all: no header, and no value.

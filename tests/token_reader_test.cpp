@@ -4,6 +4,7 @@
 #include "line_reader.hpp"
 #include "number_grammar.hpp"
 #include "program_error.hpp"
+#include "quoting.hpp"
 #include "utf8.hpp"
 #include "trickle_source.hpp"
 #include "conversion_suites.hpp"
@@ -26,6 +27,9 @@ using stddev::tokens::strip;
 using stddev::tokens::token_reader;
 
 namespace {
+
+// A name or token as the messages quote it on this platform.
+std::string q(const std::string& text) { return stddev::quoted_argument(text); }
 
 std::uint64_t bits(double d) { return std::bit_cast<std::uint64_t>(d); }
 
@@ -365,12 +369,13 @@ TEST(TokenReader, RefusesATokenNamingItsLine) {
     const std::string long_word = std::string(300, '7') + "x";
     struct {
         std::string text;
-        const char* message;
+        std::string message;
     } cases[] = {
-        {"1 2\n3\r\n4\r5 x 6\n", "in.txt:4: 'x' is not a number"},
-        {"\r\n\r\n\n\r\r1,5", "in.txt:6: '1,5' is not a number"},
-        {"1\n\n" + long_word + "\n", "in.txt:3: '7777777777777777777777777777777777777777'... is not a number"},
-        {"1 2\n3\r\n", nullptr},
+        {"1 2\n3\r\n4\r5 x 6\n", "in.txt:4: " + q("x") + " is not a number"},
+        {"\r\n\r\n\n\r\r1,5", "in.txt:6: " + q("1,5") + " is not a number"},
+        {"1\n\n" + long_word + "\n",
+         "in.txt:3: " + q("7777777777777777777777777777777777777777") + "... is not a number"},
+        {"1 2\n3\r\n", ""},
     };
     for (const auto& c : cases) {
         auto refusal = [&](token_reader reader) {
@@ -383,7 +388,7 @@ TEST(TokenReader, RefusesATokenNamingItsLine) {
             }
             return std::string();
         };
-        const std::string expected = c.message ? c.message : "";
+        const std::string& expected = c.message;
         for (std::size_t block : {1u, 2u, 3u, 64u, 1u << 16}) {
             SCOPED_TRACE(testing::PrintToString(c.text) + " block " + std::to_string(block));
             EXPECT_EQ(refusal(token_reader(trickle(c.text, 2), block)), expected);
