@@ -339,7 +339,8 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
                 "option '--merge' reads partial lines, not fields: it takes no -d, -f or --decimal-comma");
         }
         if (options.partial && !options.exact && !options.merge) {
-            throw usage_error("option '--partial' needs '--exact' or '--merge'");
+            throw usage_error("option " + quoted_argument("--partial") + " needs " + quoted_argument("--exact") +
+                              " or " + quoted_argument("--merge"));
         }
         return options;
     }

@@ -29,10 +29,16 @@ import harness
 STDDEV = None    # path of the executable under test
 BUILD = None     # the harness.Build it runs in
 PARALLEL = None  # path of GNU parallel; None: its test is skipped
+WINDOWS = False  # the program is a Windows executable (.exe)
 
 
 def nl(data):
     return BUILD.nl(data)
+
+
+def quoted(text):
+    """A plain `text` as this system's messages quote it."""
+    return '"%s"' % text if WINDOWS else "'%s'" % text
 
 
 def units(x, scale):
@@ -179,7 +185,7 @@ class PartialTest(harness.InTemporaryDirectory):
         cases = [
             ("numbers", "1 3\n", "not a partial result"),
             ("a blank line", good + "\n\n", "not a partial result", 2),
-            ("version 2", good.replace(" 1 ", " 2 ", 1) + "\n", "unknown version '2' of a partial result"),
+            ("version 2", good.replace(" 1 ", " 2 ", 1) + "\n", "unknown version %s of a partial result" % quoted("2")),
             ("truncated", good[:500], "damaged or truncated partial result"),
             ("a digit changed", flipped + "\n", "damaged or truncated partial result"),
             ("a field wrong", checked(fields.replace("finite", "FINITE")) + "\n", "malformed partial result"),
@@ -214,8 +220,10 @@ class PartialTest(harness.InTemporaryDirectory):
 
     def test_partial_needs_exact_or_merge(self):
         run = BUILD.run_batch([STDDEV, "--partial"], "1 3\n")
-        self.assertEqual(run.triple(), (2, b"", nl("stddev: option '--partial' needs '--exact' or '--merge'\n"
-                                                   "Try 'stddev --help' for more information.\n")))
+        message = "stddev: option %s needs %s or %s\nTry %s for more information.\n" % (
+            quoted("--partial"), quoted("--exact"), quoted("--merge"),
+            quoted("stddev /?" if WINDOWS else "stddev --help"))
+        self.assertEqual(run.triple(), (2, b"", nl(message)))
 
     def test_gnu_parallel(self):
         if PARALLEL is None:
@@ -237,7 +245,7 @@ class PartialTest(harness.InTemporaryDirectory):
 
 
 def main(argv):
-    global STDDEV, BUILD, PARALLEL
+    global STDDEV, BUILD, PARALLEL, WINDOWS
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True, help="path of the stddev executable")
     parser.add_argument("--parallel", default=shutil.which("parallel") or "parallel",
@@ -249,6 +257,7 @@ def main(argv):
     STDDEV = os.path.abspath(args.stddev)
     BUILD = harness.Build.from_args(args)
     PARALLEL = None if args.no_parallel else args.parallel
+    WINDOWS = STDDEV.endswith(".exe")
     return harness.run_tests(argv[0], rest, (STDDEV,) + ((PARALLEL,) if PARALLEL else ()))
 
 
