@@ -219,6 +219,9 @@ TEST(PartialMerge, AddsEveryLineAndNamesTheLineItRefuses) {
         {a + "\n" + b + "\r\r\n", "in:2: damaged or truncated partial result"},
         {a + "\n" + b.substr(0, 700), "in:2: damaged or truncated partial result"},
         {a + "\n" + std::string(100'000, '7') + "\n", "in:2: line too long for a partial result"},
+        // The longest line held, its CR left out, then one byte more.
+        {std::string(stddev::partial_line_max, '7') + "\r\n", "in:1: not a partial result"},
+        {std::string(stddev::partial_line_max + 2, '7') + "\n", "in:1: line too long for a partial result"},
         {full + "\n" + a + "\n", "in:2: count of values beyond 2^64 - 1"},
     };
     for (const row& r : rows) {
