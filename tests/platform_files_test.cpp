@@ -2,6 +2,7 @@
 // build runs them under Wine): FILE operands read as raw bytes, the file
 // written whole or not at all, and the temporary file that takes the values
 // past the memory budget.
+#include "platform/directory.hpp"
 #include "platform/input_file.hpp"
 #include "platform/replacing_file.hpp"
 #include "platform/temporary_file.hpp"
@@ -105,6 +106,22 @@ TEST_F(InputFile, WhatCannotBeReadIsNamed) {
     EXPECT_EQ(message_of(open, dir), "cannot open " + stddev::quoted_name(dir) + ": Is a directory");
     EXPECT_EQ(platform::regular_file_size(missing), std::nullopt);
     EXPECT_EQ(platform::regular_file_size(dir), std::nullopt);
+}
+
+using Directory = InDirectory;
+
+// Made, or found made; a file in the way is an error. errno is left
+// stale before each, as earlier calls leave it: only the call's own
+// result tells how it went.
+TEST_F(Directory, IsMadeOrFoundAndAFileInTheWayIsAnError) {
+    const std::string made = path("d");
+    for (int i = 0; i < 2; ++i) {
+        errno = EACCES;
+        EXPECT_FALSE(platform::create_directory(made)) << i;
+        EXPECT_TRUE(fs::is_directory(made)) << i;
+    }
+    errno = 0;
+    EXPECT_EQ(platform::create_directory(write("f", "1\n")), std::errc::file_exists);
 }
 
 using ReplacingFile = InDirectory;
