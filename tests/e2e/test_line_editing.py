@@ -11,10 +11,12 @@ Every line typed must mean the same on both: one table of cases runs
 through each.
 
 When libedit cannot be used, the plain reader serves the terminal instead:
-shown with a stand-in of the library found first on the library path.
+shown with stand-ins of the library found first on the library path (one
+without libedit's functions, one with them but a symbol no library defines).
 
     python3 test_line_editing.py --stddev PATH
-        [--libedit-soname NAME --libedit-stand-in LIBRARY] [unittest options]
+        [--libedit-soname NAME --libedit-stand-in LIBRARY
+         --libedit-unresolved-stand-in LIBRARY] [unittest options]
 """
 
 import argparse
@@ -31,6 +33,7 @@ STDDEV = None
 BUILD = None  # the harness.Build the program runs in
 LIBEDIT_SONAME = None
 LIBEDIT_STAND_IN = None
+LIBEDIT_UNRESOLVED_STAND_IN = None
 UP = b"\x1b[A"
 LEFT = b"\x1b[D"
 TOO_FEW = harness.TOO_FEW
@@ -200,10 +203,11 @@ class LibeditUnusableTest(unittest.TestCase):
     at the terminal goes on through the plain reader."""
 
     def test_plain_reader_takes_over(self):
-        if not (LIBEDIT_SONAME and LIBEDIT_STAND_IN):
-            self.skipTest("no --libedit-soname and --libedit-stand-in")
+        if not (LIBEDIT_SONAME and LIBEDIT_STAND_IN and LIBEDIT_UNRESOLVED_STAND_IN):
+            self.skipTest("no --libedit-soname and both --libedit-*stand-in")
         for name, stand_in in (("not a library", None),
-                               ("no libedit functions", LIBEDIT_STAND_IN)):
+                               ("no libedit functions", LIBEDIT_STAND_IN),
+                               ("a symbol unresolved", LIBEDIT_UNRESOLVED_STAND_IN)):
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
                 path = os.path.join(folder, LIBEDIT_SONAME)
                 if stand_in:
@@ -222,16 +226,20 @@ class LibeditUnusableTest(unittest.TestCase):
 
 
 def main(argv):
-    global STDDEV, LIBEDIT_SONAME, LIBEDIT_STAND_IN, BUILD
+    global STDDEV, LIBEDIT_SONAME, LIBEDIT_STAND_IN, LIBEDIT_UNRESOLVED_STAND_IN, BUILD
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True, help="path of the stddev executable")
     parser.add_argument("--libedit-soname", help="the soname the program loads libedit by")
     parser.add_argument("--libedit-stand-in", help="a shared library without libedit's functions")
+    parser.add_argument("--libedit-unresolved-stand-in",
+                        help="a shared library with libedit's functions and a symbol no library defines")
     harness.add_build_options(parser)
     args, rest = parser.parse_known_args(argv[1:])
     STDDEV = os.path.abspath(args.stddev)
     LIBEDIT_SONAME = args.libedit_soname
     LIBEDIT_STAND_IN = args.libedit_stand_in and os.path.abspath(args.libedit_stand_in)
+    LIBEDIT_UNRESOLVED_STAND_IN = (args.libedit_unresolved_stand_in
+                                   and os.path.abspath(args.libedit_unresolved_stand_in))
     BUILD = harness.Build.from_args(args)
     return harness.run_tests(argv[0], rest, [STDDEV])
 
