@@ -5,7 +5,7 @@
 // exact_moments.hpp do, over the same values.
 #pragma once
 
-#include "computation.hpp"
+#include "result_line.hpp"
 #include "stddev.hpp"
 
 #include <cstdint>

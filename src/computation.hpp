@@ -4,6 +4,7 @@
 // result() gives.
 #pragma once
 
+#include "result_line.hpp"
 #include "value_chunks.hpp"
 
 #include <cstddef>
@@ -21,13 +22,6 @@ struct run_options;
 
 // The too-few message, printed when a list has fewer than two values.
 inline constexpr const char* too_few_message = "At least 2 numbers are required to calculate the standard deviation.";
-
-// What a computation prints: the line for standard output, and a line
-// that may follow it on standard error.
-struct result_line {
-    std::string line;
-    std::optional<std::string> note;
-};
 
 class computation {
 public:
