@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace stddev {
@@ -40,10 +41,9 @@ namespace {
 // check needs them, the exact sums.
 class kept_values final : public deviation_computation {
 public:
-    kept_values(const run_options& options, std::optional<std::uint64_t> input_bytes)
-        : data_(options.max_memory.value_or(
-                    default_memory_budget(platform::physical_memory(), platform::memory_limit_of_group())),
-                platform::temporary_directory()),
+    kept_values(const run_options& options, std::uint64_t budget, std::string temp_dir,
+                std::optional<std::uint64_t> input_bytes)
+        : data_(budget, std::move(temp_dir)),
           digits_(static_cast<int>(options.digits)),
           checked_(options.accuracy_warning) {
         // A regular file of N bytes holds at most N / 2 + 1 numbers.
@@ -124,10 +124,17 @@ private:
 
 }  // namespace
 
-std::unique_ptr<computation> make_computation(const run_options& options, std::optional<std::uint64_t> input_bytes) {
-    if (options.partial) return std::make_unique<partial_sums>(options.merge);
-    if (options.exact || options.merge) return std::make_unique<exact_sums>(options.merge, options.digits);
-    return std::make_unique<kept_values>(options, input_bytes);
+computation_factory::computation_factory(run_options options) : options_(std::move(options)) {}
+
+std::unique_ptr<computation> computation_factory::make(std::optional<std::uint64_t> input_bytes) {
+    if (options_.partial) return std::make_unique<partial_sums>(options_.merge);
+    if (options_.exact || options_.merge) return std::make_unique<exact_sums>(options_.merge, options_.digits);
+    if (!room_) {
+        room_ = value_room{options_.max_memory.value_or(
+                               default_memory_budget(platform::physical_memory(), platform::memory_limit_of_group())),
+                           platform::temporary_directory()};
+    }
+    return std::make_unique<kept_values>(options_, room_->budget, room_->temp_dir, input_bytes);
 }
 
 }  // namespace stddev

@@ -4,6 +4,7 @@
 // result() gives.
 #pragma once
 
+#include "command_line.hpp"
 #include "result_line.hpp"
 #include "value_chunks.hpp"
 
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace stddev {
-
-struct run_options;
 
 // The too-few message, printed when a list has fewer than two values.
 inline constexpr const char* too_few_message = "At least 2 numbers are required to calculate the standard deviation.";
@@ -64,10 +63,30 @@ protected:
     virtual result_line deviation() const = 0;
 };
 
-// The computation `options` choose, with no values yet: with no input
-// size for a line of interactive mode; with the size in bytes of a batch
-// run's input, where known, so that room for its values is made up front.
-std::unique_ptr<computation> make_computation(const run_options& options,
-                                              std::optional<std::uint64_t> input_bytes = std::nullopt);
+// Makes the computations `options` choose, each with no values yet: one
+// for a batch run, one for each line of a session. The default keeps its
+// values within a memory budget (--max-memory, or default_memory_budget of
+// the system's memory) and past it in a temporary file; the budget and the
+// file's directory are asked of the system for the first computation made
+// and serve every later one, so that a session asks once, not at each line.
+class computation_factory {
+public:
+    explicit computation_factory(run_options options);
+
+    // A new computation: with the size in bytes of a batch run's input,
+    // where known, so that room for its values is made up front; with none
+    // for a line of a session.
+    std::unique_ptr<computation> make(std::optional<std::uint64_t> input_bytes = std::nullopt);
+
+private:
+    // What the default computation takes from the system.
+    struct value_room {
+        std::uint64_t budget;
+        std::string temp_dir;
+    };
+
+    run_options options_;
+    std::optional<value_room> room_;  // found when the first default is made
+};
 
 }  // namespace stddev

@@ -60,6 +60,7 @@ void run_interactive(const run_options& options) {
     };
     std::string line, scratch;
     std::vector<double> data;
+    computation_factory computations(options);
     for (;;) {
         if (!prompt_and_read(line)) {
             // End of input ends the session like "exit"; the line end keeps
@@ -82,7 +83,7 @@ void run_interactive(const run_options& options) {
         if (!all_numbers) continue;
         result_line result;
         try {
-            const std::unique_ptr<computation> line_computation = make_computation(options);
+            const std::unique_ptr<computation> line_computation = computations.make();
             line_computation->add(data);
             result = line_computation->result();
         } catch (const ml::error& e) {
@@ -131,7 +132,7 @@ void read_numbers(const run_options& options, batch_input& input, computation& b
 void run_batch(const run_options& options) {
     batch_input input(options.files);
     const std::optional<std::uint64_t> total = input.total_bytes();
-    const std::unique_ptr<computation> batch = make_computation(options, total);
+    const std::unique_ptr<computation> batch = computation_factory(options).make(total);
     // Declared before the reader, so that an error from reading or from
     // the computation finds the line erased.
     progress status(options.progress && platform::stderr_is_terminal(), total);

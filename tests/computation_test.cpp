@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -25,7 +26,7 @@ struct outcome {
 
 // The computation `options` make, given `input` block by block.
 std::unique_ptr<stddev::computation> fed(const stddev::run_options& options, const blocks& input) {
-    std::unique_ptr<stddev::computation> c = stddev::make_computation(options);
+    std::unique_ptr<stddev::computation> c = stddev::computation_factory(options).make();
     for (const std::vector<double>& block : input) c->add(block);
     return c;
 }
@@ -105,5 +106,32 @@ TEST(Computation, ResultOfTheValuesAddedInBlocks) {
         }
     }
 }
+
+#ifndef _WIN32
+// The computations of one factory, a session's, share the temporary
+// directory found for the first: TMPDIR changed to a directory that does
+// not exist after the first computation leaves the second unharmed.
+TEST(ComputationFactory, AsksForTheTemporaryDirectoryOnce) {
+    const char* saved = std::getenv("TMPDIR");
+    const std::optional<std::string> before = saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
+    ::setenv("TMPDIR", ::testing::TempDir().c_str(), 1);
+    stddev::run_options spilled;  // every value in a temporary file
+    spilled.max_memory = 0;
+    stddev::computation_factory factory(spilled);
+    auto line_of = [&factory](const std::vector<double>& values) {
+        const std::unique_ptr<stddev::computation> c = factory.make();
+        c->add(values);
+        return c->result().line;
+    };
+    EXPECT_EQ(line_of({1, 3}), "1.414214");
+    ::setenv("TMPDIR", (::testing::TempDir() + "no-such-directory").c_str(), 1);
+    EXPECT_EQ(line_of({2, 4, 4, 4, 5, 5, 7, 9}), "2.138090");
+    if (before) {
+        ::setenv("TMPDIR", before->c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
+    }
+}
+#endif
 
 }  // namespace
