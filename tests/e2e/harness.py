@@ -94,6 +94,18 @@ class Overflow(Exception):
     """A finite deviation whose square is beyond the range of doubles."""
 
 
+def python_values(text):
+    """The tokens of `text` that Python reads as floats, in order: the
+    numbers of a text that holds no token the two grammars tell apart."""
+    values = []
+    for token in text.split():
+        try:
+            values.append(float(token))
+        except ValueError:
+            pass
+    return values
+
+
 def to_float(token):
     """Value of a token already known to be a number: digits of any script
     mapped to ASCII, digit-group underscores removed."""

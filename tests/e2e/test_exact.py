@@ -56,18 +56,6 @@ def ulps_above(x, k):
     return values
 
 
-def values_of(text):
-    """The numbers of a case's text: each token that Python reads as a
-    float (the cases hold no token the two grammars tell apart)."""
-    values = []
-    for token in text.split():
-        try:
-            values.append(float(token))
-        except ValueError:
-            pass
-    return values
-
-
 # (what, input). The first five are the rows of the accuracy table in the
 # README, the second at 10^5 values rather than 10^7.
 CASES = [
@@ -105,7 +93,7 @@ class ExactTest(harness.InTemporaryDirectory):
 
     def test_batch(self):
         for what, text in CASES:
-            expected = (0, nl(harness.exact_result_text(values_of(text))
+            expected = (0, nl(harness.exact_result_text(harness.python_values(text))
                               + "\n"), b"")
             for via in ("pipe", "file"):
                 with self.subTest(what, via=via):
@@ -143,8 +131,8 @@ class ExactTest(harness.InTemporaryDirectory):
         # the warning gives the exact ones.
         text = offset_integers()
         run = BUILD.run_batch([STDDEV], text)
-        self.assertEqual(harness.result_text(values_of(text)), "5.521083")
-        self.assertEqual(run.triple(), (0, nl("5.521083\n"), BUILD.note_lines(values_of(text))))
+        self.assertEqual(harness.result_text(harness.python_values(text)), "5.521083")
+        self.assertEqual(run.triple(), (0, nl("5.521083\n"), BUILD.note_lines(harness.python_values(text))))
 
     def test_memory_stays_small(self):
         # Past 2^22 values, where the program's sums take a new form; the
@@ -175,7 +163,7 @@ class ExactTest(harness.InTemporaryDirectory):
         for line in session:
             expected += PROMPT
             if "x" not in line:
-                expected += harness.exact_result_text(values_of(line)) + "\n"
+                expected += harness.exact_result_text(harness.python_values(line)) + "\n"
         expected += PROMPT
         run = BUILD.run_terminal([STDDEV, "--exact"],
                                    "".join(l + "\n" for l in session)

@@ -63,17 +63,6 @@ def partial_model(values):
     return "%s %08x" % (fields, zlib.crc32(fields.encode()))
 
 
-def values_of(text):
-    """The numbers of a text made by random_text (Python reads the same)."""
-    values = []
-    for token in text.split():
-        try:
-            values.append(float(token))
-        except ValueError:
-            pass
-    return values
-
-
 def random_value(r):
     kind = r.randrange(10)
     if kind == 0:
@@ -137,7 +126,7 @@ class PartialTest(harness.InTemporaryDirectory):
             ("words only", "x y\n"),
         ]
         for what, text in cases:
-            expected = nl(partial_model(values_of(text)) + "\n")
+            expected = nl(partial_model(harness.python_values(text)) + "\n")
             for via in ("pipe", "file"):
                 with self.subTest(what, via=via):
                     self.assertEqual(self.run_ok(["--exact", "--partial"], text, via), expected)
@@ -234,7 +223,7 @@ class PartialTest(harness.InTemporaryDirectory):
         text = "".join("%r\n" % random_value(r) for _ in range(200_000))
         values = self.write("values", text)
         whole = self.run_ok(["--exact", values])
-        self.assertEqual(whole, nl(harness.exact_result_text(values_of(text)) + "\n"))
+        self.assertEqual(whole, nl(harness.exact_result_text(harness.python_values(text)) + "\n"))
         stddev = shlex.join(BUILD.runner + [STDDEV])
         for block in ("64k", "301k", "1M", "100M"):
             with self.subTest(block=block):
