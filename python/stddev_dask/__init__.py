@@ -17,32 +17,43 @@ Only the client needs this package (its functions travel to the workers
 by value); every worker needs the `stddev` executable.
 """
 
+import functools
 import subprocess
 import sys
+from concurrent.futures import ThreadPoolExecutor
 
 import cloudpickle
 import dask
 from dask.bytes import read_bytes
+from dask.utils import parse_bytes
 
 __all__ = ["exact_stddev", "StddevError"]
 
 # How many partial lines one merge takes.
 FAN_IN = 16
 
+# read_bytes cuts the files at line feeds into pieces of at most this size,
+# and a block is a run of consecutive pieces of one file. The block's task
+# writes its pieces to stddev one after the other while a thread reads the
+# next: the reading overlaps stddev's work, and no block is ever held in
+# memory whole.
+PIECE_SIZE = 4 << 20
+
 
 class StddevError(RuntimeError):
     """stddev failed; the message is what it wrote on standard error."""
 
 
-def _run(stddev, args, data):
-    """The output of `stddev ARGS` with `data` on its standard input."""
-    # stddev writes one line, and only at the end: the input goes in one
-    # write (communicate() would take it in many small ones), then the
-    # output is read.
+def _run(stddev, args, chunks):
+    """The output of `stddev ARGS` with the byte strings of the iterable
+    `chunks` on its standard input, one after the other."""
+    # stddev writes one line, and only at the end: all the input goes in,
+    # then the output is read.
     with subprocess.Popen([stddev] + args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE) as proc:
         try:
-            proc.stdin.write(data)
+            for chunk in chunks:
+                proc.stdin.write(chunk)
             proc.stdin.close()
         except BrokenPipeError:
             pass  # it stopped reading: its status and message tell why
@@ -55,15 +66,50 @@ def _run(stddev, args, data):
     return out
 
 
-def _partial(block, stddev):
-    """The partial line of the numbers of one block of text."""
-    return _run(stddev, ["--exact", "--partial"], block)
+def _read_ahead(reads):
+    """What the calls `reads` return, in order; each call after the first
+    is made in a thread while the one before's result is handled."""
+    if not reads:
+        return
+    with ThreadPoolExecutor(1) as thread:
+        following = thread.submit(reads[0])
+        for read in reads[1:]:
+            piece = following.result()
+            following = thread.submit(read)
+            yield piece
+        yield following.result()
+
+
+def _partial(reads, stddev):
+    """The partial line of the numbers of one block, whose pieces the calls
+    `reads` return in order."""
+    return _run(stddev, ["--exact", "--partial"], _read_ahead(reads))
 
 
 def _merge(lines, stddev, partial):
     """The merged line of partial lines: their partial line, or with
     `partial` false the result line."""
-    return _run(stddev, ["--merge", "--partial"] if partial else ["--merge"], b"".join(lines))
+    return _run(stddev, ["--merge", "--partial"] if partial else ["--merge"], lines)
+
+
+def _blocks(paths, blocksize, storage_options):
+    """The blocks of about `blocksize` bytes of the files (one a file for
+    None), each a list of calls that read its pieces."""
+    if blocksize is None:
+        piece_size, per_block = None, 1
+    else:
+        blocksize = parse_bytes(blocksize)
+        piece_size = min(blocksize, PIECE_SIZE)
+        per_block = round(blocksize / piece_size)
+    _, files = read_bytes(paths, delimiter=b"\n", blocksize=piece_size, sample=False, **storage_options)
+    blocks = []
+    for pieces in files:
+        # A piece is read by its own task's graph, run in the block's task
+        # on the spot rather than by the scheduler beforehand.
+        reads = [functools.partial(piece.compute, scheduler="sync") for piece in pieces]
+        count = min(len(reads), max(1, round(len(reads) / per_block)))
+        blocks += [reads[len(reads) * i // count:len(reads) * (i + 1) // count] for i in range(count)]
+    return blocks
 
 
 def exact_stddev(paths, blocksize="64 MiB", stddev="stddev", fan_in=FAN_IN, partial=False, **storage_options):
@@ -76,8 +122,7 @@ def exact_stddev(paths, blocksize="64 MiB", stddev="stddev", fan_in=FAN_IN, part
     the workers run: a name looked up on their PATH, or a path.
     `storage_options` go to read_bytes. Raises StddevError when a run of
     stddev fails, with its message."""
-    _, blocks = read_bytes(paths, delimiter=b"\n", blocksize=blocksize, sample=False, **storage_options)
-    lines = [dask.delayed(_partial)(block, stddev) for file_blocks in blocks for block in file_blocks]
+    lines = [dask.delayed(_partial)(block, stddev) for block in _blocks(paths, blocksize, storage_options)]
     while len(lines) > fan_in:
         lines = [dask.delayed(_merge)(lines[i:i + fan_in], stddev, True) for i in range(0, len(lines), fan_in)]
     result = dask.delayed(_merge)(lines, stddev, partial).compute()

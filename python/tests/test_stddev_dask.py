@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from unittest import mock
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
@@ -71,8 +72,13 @@ class ExactStddevTest(unittest.TestCase):
 
     def test_same_bytes_whatever_the_block_size(self):
         expected = self.whole(self.paths)
-        for blocksize in (4096, 10_007, 65_536, 1 << 20, None):
-            with self.subTest(blocksize=blocksize):
+        # Blocks of one piece read by read_bytes, then blocks of several
+        # pieces written one after the other to one stddev.
+        cases = [(4096, None), (10_007, None), (65_536, None), (1 << 20, None), (None, None),
+                 (10_007, 4096), (65_536, 4096), ("300 kB", 10_007)]
+        for blocksize, piece_size in cases:
+            with self.subTest(blocksize=blocksize, piece_size=piece_size), \
+                    mock.patch.object(stddev_dask, "PIECE_SIZE", piece_size or stddev_dask.PIECE_SIZE):
                 with get_task_stream(self.client) as tasks:
                     got = stddev_dask.exact_stddev(self.paths, blocksize=blocksize, stddev=STDDEV, fan_in=3)
                 self.assertEqual(got, expected)
