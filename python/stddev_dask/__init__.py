@@ -1,8 +1,9 @@
 """The exact sample standard deviation of numbers in text files, on Dask.
 
-The files are read as blocks that end at line feeds; each block goes to
-`stddev --exact --partial` in a worker, which prints the exact sums of its
-numbers as one partial line; the lines are merged in a tree by
+The files are read as blocks that end at line feeds; each block is written
+to `stddev --exact --partial` in a worker as it is read, piece by piece,
+and stddev prints the exact sums of its numbers as one partial line; the
+lines are merged in a tree by
 `stddev --merge --partial` and, at the root, `stddev --merge`. The sums are
 exact integers, so the result is the same bytes as one `stddev --exact` of
 the files, whatever the block size, the number of workers or the order the
