@@ -153,12 +153,6 @@ void field_reader::load_chunk() {
     scanned_ = chunk_ + std::min(left, chunk_size);
 }
 
-// Takes the structurals of the chunk for as long as they are the common
-// ones, with no call: a delimiter, an LF or a CRLF within the chunk,
-// outside quotes, after a field that is unwanted or a plain numeral that a
-// header does not name. Past the field wanted, a line with no quote or CR
-// left but that of its CRLF is skipped to its LF. Gives the new count of
-// values.
 // At the start of a line: when the chunk's next structurals are the
 // delimiters before the field wanted and nothing else, past them.
 inline void field_reader::skip_to_target(std::uint64_t& mask, std::size_t& field_no, std::size_t& field_begin) const {
@@ -172,6 +166,12 @@ inline void field_reader::skip_to_target(std::uint64_t& mask, std::size_t& field
     field_begin = chunk_ + static_cast<std::size_t>(63 - std::countl_zero(passed)) + 1;
 }
 
+// Takes the structurals of the chunk for as long as they are the common
+// ones, with no call: a delimiter, an LF or a CRLF within the chunk,
+// outside quotes, after a field that is unwanted or a plain numeral that a
+// header does not name. Past the field wanted, a line with no quote or CR
+// left but that of its CRLF is skipped to its LF. Gives the new count of
+// values.
 std::size_t field_reader::take_common(std::span<double> out, std::size_t n) {
     if (quoting_ != quoting::none || !name_.empty()) return n;
     const bool plain = !decimal_comma_;
