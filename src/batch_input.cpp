@@ -17,6 +17,13 @@ std::vector<std::string> names_of(const std::vector<std::string>& files) {
     return files;
 }
 
+// Blocks of 256 KiB stay in the processor's cache from the read that fills
+// them to the scan; a pipe holds four of them (input_file).
+std::unique_ptr<tokens::input_window> blocks_of(pooled_input& inputs) {
+    return std::make_unique<tokens::block_window>(std::bind_front(&pooled_input::read, &inputs),
+                                                  std::size_t{256} << 10);
+}
+
 }  // namespace
 
 batch_input::batch_input(const std::vector<std::string>& files) : names_(names_of(files)), inputs_(names_) {
@@ -48,10 +55,6 @@ std::uint64_t batch_input::bytes_read() const {
     return current_ ? done_bytes_ + current_->bytes_read() : inputs_.bytes_read();
 }
 
-// Blocks of 256 KiB stay in the processor's cache from the read that fills
-// them to the scan; a pipe holds four of them (input_file).
-constexpr std::size_t read_block_size = std::size_t{256} << 10;
-
 std::unique_ptr<tokens::input_window> batch_input::whole_window() {
     if (mapped_ && tokens::starts_utf16(mapped_->bytes())) {
         tokens::text_decoder& text = mapped_text_.emplace(std::bind_front(&batch_input::read_mapped, this));
@@ -61,7 +64,7 @@ std::unique_ptr<tokens::input_window> batch_input::whole_window() {
         return std::make_unique<tokens::mapped_window>(mapped_->bytes(),
                                                        std::bind_front(&batch_input::release_mapped, this));
     }
-    return std::make_unique<tokens::block_window>(std::bind_front(&pooled_input::read, &inputs_), read_block_size);
+    return blocks_of(inputs_);
 }
 
 tokens::token_reader batch_input::reader() { return tokens::token_reader(whole_window()); }
@@ -74,8 +77,7 @@ void batch_input::for_each_input(const std::function<void(one_input&)>& each) {
     }
     for (const std::string& name : names_) {
         pooled_input& one = current_.emplace(std::vector<std::string>{name});
-        one_input input{
-            name, std::make_unique<tokens::block_window>(std::bind_front(&pooled_input::read, &one), read_block_size)};
+        one_input input{name, blocks_of(one)};
         each(input);
         done_bytes_ += one.bytes_read();
         current_.reset();
