@@ -9,6 +9,9 @@
 
 namespace stddev {
 
+namespace {
+
+// `token` as a message shows it.
 std::string shown_token(std::string_view token) {
     auto p = reinterpret_cast<const unsigned char*>(token.data());
     const auto end = p + token.size();
@@ -18,6 +21,8 @@ std::string shown_token(std::string_view token) {
     if (kept < token.size()) shown += "...";
     return shown;
 }
+
+}  // namespace
 
 std::string not_a_number_message(std::string_view token) { return shown_token(token) + " is not a number"; }
 

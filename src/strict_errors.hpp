@@ -9,12 +9,11 @@
 
 namespace stddev {
 
-// `token` as a message shows it: quoted as an argument is, its first
-// shown_token_chars characters only, "..." after the quotes when cut.
-std::string shown_token(std::string_view token);
+// The most characters of a token that a message shows.
 inline constexpr std::size_t shown_token_chars = 40;
 
-// "'TOKEN' is not a number".
+// "'TOKEN' is not a number": the token quoted as an argument is, its first
+// shown_token_chars characters only, "..." after the quotes when cut.
 std::string not_a_number_message(std::string_view token);
 
 // Throws data_error "NAME:LINE: WHAT", `name` as operand_name shows it.
