@@ -136,15 +136,9 @@ struct item {
     std::string value;  // an operand, or an option's value
 };
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view lower) {
-    return a.size() == lower.size() && std::equal(a.begin(), a.end(), lower.begin(), [](char x, char y) {
-               return (x >= 'A' && x <= 'Z' ? static_cast<char>(x - 'A' + 'a') : x) == y;
-           });
-}
-
 bool is_windows_help(std::string_view arg) {
     return windows_help_forms &&
-           (arg == "/?" || equals_ignoring_ascii_case(arg, "/h") || equals_ignoring_ascii_case(arg, "/help"));
+           (arg == "/?" || tokens::equals_ignoring_case(arg, "/h") || tokens::equals_ignoring_case(arg, "/help"));
 }
 
 // Why getopt_long refused the long option `arg` ("--..."), in GNU's
