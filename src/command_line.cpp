@@ -76,10 +76,9 @@ constexpr std::string_view temporary_directory_help = "in a temporary file in %T
 constexpr std::string_view help_line = "  -h, --help         print this help and exit\n";
 constexpr std::string_view temporary_directory_help = "in a temporary file under TMPDIR (default /tmp);\n";
 #endif
+constexpr std::string_view version_line = "  --version          print the version and exit\n";
 
-std::string info_options_help() {
-    return std::string("Options:\n").append(help_line).append("  --version          print the version and exit\n");
-}
+std::string info_options_help() { return std::string("Options:\n").append(help_line).append(version_line); }
 
 std::string run_options_help() {
     return std::string(
@@ -116,7 +115,7 @@ std::string run_options_help() {
             "                     number); -d then defaults to ';' and may not be ','\n"
             "  --                 end the options: every later argument is a FILE\n")
         .append(help_line)
-        .append("  --version          print the version and exit\n");
+        .append(version_line);
 }
 
 // The number that `text` writes in decimal digits alone; nothing for any
