@@ -76,10 +76,9 @@ constexpr std::string_view temporary_directory_help = "in a temporary file in %T
 constexpr std::string_view help_line = "  -h, --help         print this help and exit\n";
 constexpr std::string_view temporary_directory_help = "in a temporary file under TMPDIR (default /tmp);\n";
 #endif
+constexpr std::string_view version_line = "  --version          print the version and exit\n";
 
-std::string info_options_help() {
-    return std::string("Options:\n").append(help_line).append("  --version          print the version and exit\n");
-}
+std::string info_options_help() { return std::string("Options:\n").append(help_line).append(version_line); }
 
 std::string run_options_help() {
     return std::string(
@@ -116,7 +115,7 @@ std::string run_options_help() {
             "                     number); -d then defaults to ';' and may not be ','\n"
             "  --                 end the options: every later argument is a FILE\n")
         .append(help_line)
-        .append("  --version          print the version and exit\n");
+        .append(version_line);
 }
 
 // The number that `text` writes in decimal digits alone; nothing for any
@@ -136,15 +135,9 @@ struct item {
     std::string value;  // an operand, or an option's value
 };
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view lower) {
-    return a.size() == lower.size() && std::equal(a.begin(), a.end(), lower.begin(), [](char x, char y) {
-               return (x >= 'A' && x <= 'Z' ? static_cast<char>(x - 'A' + 'a') : x) == y;
-           });
-}
-
 bool is_windows_help(std::string_view arg) {
     return windows_help_forms &&
-           (arg == "/?" || equals_ignoring_ascii_case(arg, "/h") || equals_ignoring_ascii_case(arg, "/help"));
+           (arg == "/?" || tokens::equals_ignoring_case(arg, "/h") || tokens::equals_ignoring_case(arg, "/help"));
 }
 
 // Why getopt_long refused the long option `arg` ("--..."), in GNU's
