@@ -86,13 +86,11 @@ constexpr state next(state s, kind k) {
         if (k == kind::point) return zeros ? point_after_zeros : point_after_digits;
         return k == kind::exponent_mark ? exponent_mark : invalid;
     }
-    case point_first:
-        if (digit) return k == kind::zero ? fraction_zeros : fraction_digits;
-        return invalid;
     case point_after_zeros:
     case point_after_digits:
         if (digit) return s == point_after_zeros && k == kind::zero ? fraction_zeros : fraction_digits;
         return k == kind::exponent_mark ? exponent_mark : invalid;
+    case point_first:
     case fraction_zeros_underscore:
         if (digit) return k == kind::zero ? fraction_zeros : fraction_digits;
         return invalid;
