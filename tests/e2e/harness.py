@@ -41,6 +41,14 @@ def add_build_options(parser, crlf_help='output lines end with "\\r\\n"'):
                         "FILE and retry a program Wine failed to start")
 
 
+def add_stddev_options(parser):
+    """--stddev, the build options and --no-pty."""
+    parser.add_argument("--stddev", required=True, help="path of the stddev executable")
+    add_build_options(parser)
+    parser.add_argument("--no-pty", action="store_true",
+                        help="skip the pseudo-terminal tests")
+
+
 def run_tests(argv0, unittest_args, executables):
     """Runs this script's tests once every executable exists; gives the
     exit status: 0 all passed, 1 a failure, 2 a missing executable."""

@@ -153,11 +153,7 @@ class AccuracyTest(harness.InTemporaryDirectory):
 def main(argv):
     global STDDEV, NO_PTY, BUILD
     parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--stddev", required=True,
-                        help="path of the stddev executable")
-    harness.add_build_options(parser)
-    parser.add_argument("--no-pty", action="store_true",
-                        help="skip the pseudo-terminal session")
+    harness.add_stddev_options(parser)
     args, rest = parser.parse_known_args(argv[1:])
     STDDEV = os.path.abspath(args.stddev)
     BUILD = harness.Build.from_args(args)

@@ -174,11 +174,7 @@ class ExactTest(harness.InTemporaryDirectory):
 def main(argv):
     global STDDEV, NO_PTY, BUILD, SANITIZED
     parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--stddev", required=True,
-                        help="path of the stddev executable")
-    harness.add_build_options(parser)
-    parser.add_argument("--no-pty", action="store_true",
-                        help="skip the pseudo-terminal session")
+    harness.add_stddev_options(parser)
     parser.add_argument("--sanitized", action="store_true",
                         help="the build has sanitizers: no memory bound")
     args, rest = parser.parse_known_args(argv[1:])

@@ -468,11 +468,7 @@ class ConsoleTest(ProgramTest):
 def main(argv):
     global STDDEV, NO_PTY, CONSOLE, BUILD
     parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--stddev", required=True,
-                        help="path of the stddev executable")
-    harness.add_build_options(parser)
-    parser.add_argument("--no-pty", action="store_true",
-                        help="skip the pseudo-terminal tests")
+    harness.add_stddev_options(parser)
     parser.add_argument("--console", action="store_true",
                         help="run the console tests: the runner turns a "
                         "pseudo-terminal into a Windows console")
