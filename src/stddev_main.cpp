@@ -15,7 +15,15 @@
 
 namespace {
 
-// What the help says, and its examples, for the shells of each system.
+// What the help says, and its examples, for the shells of each system;
+// what it says of the accuracy is the same on both.
+#define STDDEV_ACCURACY_HELP                                                      \
+    "The result is that of two passes in doubles, and a large common offset\n"    \
+    "of the numbers cancels its digits: when its decimals are not those of the\n" \
+    "exact deviation, a warning on standard error says so and gives them. Use\n"  \
+    "--exact for timestamps and other numbers whose spread is small against\n"    \
+    "their size, for deviations of 10^10 and more, or whenever the figure is\n"   \
+    "to be the exact deviation correctly rounded.\n"
 #ifdef _WIN32
 constexpr std::string_view about =
     "Print the sample standard deviation (divisor n - 1) of the numbers read\n"
@@ -35,6 +43,7 @@ constexpr std::string_view about =
     "number is dropped, and \"exit\", or Ctrl-Z then Enter, ends the session.\n"
     "Fewer than two numbers print \"At least 2 numbers are required to\n"
     "calculate the standard deviation.\"\n"
+    "\n" STDDEV_ACCURACY_HELP
     "\n"
     "Examples in cmd:\n"
     "  C:\\> echo 1 3 | stddev\n"
@@ -61,13 +70,7 @@ constexpr std::string_view about =
     "number is dropped, and \"exit\" or Ctrl-D ends the session.\n"
     "Fewer than two numbers print \"At least 2 numbers are required to\n"
     "calculate the standard deviation.\"\n"
-    "\n"
-    "The result is that of two passes in doubles, and a large common offset\n"
-    "of the numbers cancels its digits: when its decimals are not those of the\n"
-    "exact deviation, a warning on standard error says so and gives them. Use\n"
-    "--exact for timestamps and other numbers whose spread is small against\n"
-    "their size, for deviations of 10^10 and more, or whenever the figure is\n"
-    "to be the exact deviation correctly rounded.\n"
+    "\n" STDDEV_ACCURACY_HELP
     "\n"
     "Example:\n"
     "  $ printf '1 3\\n' | stddev\n"
