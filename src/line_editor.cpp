@@ -159,6 +159,24 @@ struct line_editor::impl {
             }
         }
     }
+
+    // What was typed before this line was asked for waits in the
+    // terminal's canonical mode, where a Ctrl-D at the start of a line is
+    // the end of input. libedit switches the terminal to raw mode before
+    // it reads, and a Ctrl-D waiting there would reach it as a NUL byte,
+    // the end of input lost. So the lines (and the end) already typed are
+    // taken now, as the terminal gives them, and handed to libedit first.
+    void take_typed_ahead() {
+        while (!eof && platform::stdin_ready()) {
+            char block[4096];
+            const std::size_t n = platform::read_stdin(block, sizeof block);
+            if (n == 0) {
+                eof = true;
+            } else {
+                pending.append(block, n);
+            }
+        }
+    }
 };
 
 std::unique_ptr<line_editor> line_editor::start(std::string prompt) {
@@ -210,6 +228,7 @@ line_editor::~line_editor() {
 
 bool line_editor::next(std::string& line) {
     const libedit& edit = impl_->edit;
+    impl_->take_typed_ahead();
     int count = 0;
     const wchar_t* text = edit.el_wgets(impl_->el, &count);
     if (impl_->failure) std::rethrow_exception(std::exchange(impl_->failure, nullptr));

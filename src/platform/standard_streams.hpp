@@ -19,6 +19,13 @@ bool stderr_is_terminal();
 // Throws io_error "cannot read standard input: REASON".
 std::size_t read_stdin(char* buf, std::size_t cap);
 
+#ifndef _WIN32
+// Whether a read of standard input would return at once: input is waiting
+// (on a terminal in canonical mode, a whole line or a Ctrl-D) or it has
+// ended. Asked by the line editor, which only POSIX systems have.
+bool stdin_ready();
+#endif
+
 // The size in bytes of standard input when it is a regular file; nothing
 // when it is not one or cannot be examined.
 std::optional<std::uint64_t> stdin_file_size();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace stddev::platform {
@@ -18,6 +19,15 @@ std::size_t read_stdin(char* buf, std::size_t cap) {
     for (;;) {
         ssize_t n = ::read(STDIN_FILENO, buf, cap);
         if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) throw_io_error("cannot read standard input", errno);
+    }
+}
+
+bool stdin_ready() {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    for (;;) {
+        int n = ::poll(&in, 1, 0);
+        if (n >= 0) return n == 1;
         if (errno != EINTR) throw_io_error("cannot read standard input", errno);
     }
 }

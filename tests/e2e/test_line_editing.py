@@ -28,6 +28,7 @@ import tempfile
 import unittest
 
 import harness
+from harness import termios
 
 STDDEV = None
 BUILD = None  # the harness.Build the program runs in
@@ -45,11 +46,13 @@ class Session:
     """The program at a fresh pseudo-terminal with the system's settings, as
     a person's terminal has them. With `editing`, all three streams are on
     the terminal, its controlling terminal; otherwise only standard input
-    is, and output and error are pipes."""
+    is, and output and error are pipes. `editor`: whether libedit is to
+    take the terminal (with `editing`, unless it cannot be used)."""
 
-    def __init__(self, test, editing, env=None):
+    def __init__(self, test, editing, env=None, editor=None):
         self.test = test
         self.editing = editing
+        self.editor = editing if editor is None else editor
         self.out = "terminal" if editing else "stdout"
         self.term = harness.Terminal(BUILD, [STDDEV], stdout_on_terminal=editing,
                                      stderr_on_terminal=editing,
@@ -61,6 +64,12 @@ class Session:
     def enter(self, line):
         """Types `line` and Enter; gives the result lines printed for it,
         or END when the session ends instead of prompting again."""
+        if self.editor:
+            # A person types once the prompt is shown; the editor takes the
+            # terminal out of canonical mode as it shows it. Keys that come
+            # before are typed ahead, a case of its own (test_typed_ahead).
+            self.term.pump(lambda: not termios.tcgetattr(self.term.master)[3] & termios.ICANON,
+                           awaited="the editor's hold on the terminal")
         self.term.type(line + b"\r")
         # Line editing redraws the prompt while editing; the next one comes
         # after the line end of the entered line.
@@ -167,6 +176,27 @@ class EditingKeysTest(unittest.TestCase):
         self.assertEqual(status, 0, rest)
 
 
+    # Keys typed before the program reads them wait in the terminal's
+    # canonical mode, where Ctrl-D at the start of a line is the end of
+    # input: it must end the session there too, after the lines before it,
+    # and the editing keys among them still edit.
+    TYPED_AHEAD = [
+        (b"\x04", []),
+        (b"1 3\r\x04", ["1.414214"]),
+        (b"1 3\r" + UP + b"\r\x04\r", ["1.414214", "1.414214"]),
+    ]
+
+    def test_typed_ahead(self):
+        for typed, results in self.TYPED_AHEAD:
+            with self.subTest(typed):
+                s = Session(self, editing=True)
+                s.term.type(typed)
+                status, screen = s.finish()
+                self.assertEqual(status, 0, screen)
+                shown = [ln.decode() for ln in re.split(rb"\r?\n|\r", screen)
+                         if RESULT_LINE.fullmatch(ln)]
+                self.assertEqual(shown, results, screen)
+
     # The control keys the editor hands to libedit as its commands, one
     # line each in one session (the history builds up as it goes). A key
     # left out of the editor's table would become U+FFFD and drop its line.
@@ -214,7 +244,8 @@ class LibeditUnusableTest(unittest.TestCase):
                     shutil.copyfile(stand_in, path)
                 else:
                     open(path, "wb").close()
-                s = Session(self, editing=True, env=dict(os.environ, LD_LIBRARY_PATH=folder))
+                s = Session(self, editing=True, env=dict(os.environ, LD_LIBRARY_PATH=folder),
+                            editor=False)
                 s.read_until(b"> ")
                 self.assertEqual(s.enter(b"1\x1e3"), ["1.414214"])
                 self.assertEqual(s.enter(b"exit"), END)
