@@ -83,11 +83,13 @@ private:
     bool checked_;
 };
 
-// With --exact: each block of values goes into exact sums, and none is
-// kept. With --merge, the sums of the partial lines of the inputs instead.
-class exact_sums final : public deviation_computation {
+// The exact sums of --exact and --partial: each block of values goes into
+// them, and none is kept. With --merge, the sums of the partial lines of
+// the inputs instead. `Base` gives the result's rule.
+template <class Base>
+class exact_summing : public Base {
 public:
-    exact_sums(bool merge, unsigned digits) : merge_(merge), digits_(digits) {}
+    explicit exact_summing(bool merge) : merge_(merge) {}
     void add(values block) override { moments_.add(block); }
     bool read_inputs(const std::vector<std::string>& files) override {
         if (merge_) add_partial_lines(files, moments_);
@@ -96,30 +98,30 @@ public:
     std::uint64_t count() const override { return moments_.count(); }
 
 protected:
+    exact_moments moments_;
+
+private:
+    bool merge_;
+};
+
+// With --exact: the deviation of the sums, correctly rounded.
+class exact_sums final : public exact_summing<deviation_computation> {
+public:
+    exact_sums(bool merge, unsigned digits) : exact_summing(merge), digits_(digits) {}
+
+protected:
     result_line deviation() const override { return {exact_stddev(moments_, digits_), std::nullopt}; }
 
 private:
-    exact_moments moments_;
-    bool merge_;
     unsigned digits_;
 };
 
 // With --partial: the same sums, printed as their partial line whatever
 // their count.
-class partial_sums final : public computation {
+class partial_sums final : public exact_summing<computation> {
 public:
-    explicit partial_sums(bool merge) : merge_(merge) {}
-    void add(values block) override { moments_.add(block); }
-    bool read_inputs(const std::vector<std::string>& files) override {
-        if (merge_) add_partial_lines(files, moments_);
-        return merge_;
-    }
-    std::uint64_t count() const override { return moments_.count(); }
+    using exact_summing::exact_summing;
     result_line result() const override { return {partial_line(moments_.state()), std::nullopt}; }
-
-private:
-    exact_moments moments_;
-    bool merge_;
 };
 
 }  // namespace
