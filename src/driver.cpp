@@ -90,8 +90,7 @@ void run_interactive(const run_options& options) {
             report_failure(program_name, e.what());
             continue;
         } catch (const noted_failure& e) {
-            report_failure(program_name, e.what());
-            print_line(platform::stream::err, e.note());
+            report_failure(program_name, e);
             continue;
         }
         print_result(result);

@@ -32,6 +32,11 @@ void report_failure(std::string_view program, std::string_view message) noexcept
     }
 }
 
+void report_failure(std::string_view program, const program_error& failure) noexcept {
+    report_failure(program, failure.what());
+    if (!failure.note().empty()) platform::write_error_line(failure.note());
+}
+
 int run_guarded(const char* program, const std::function<void()>& body) noexcept {
     auto report = [program](const char* message) { report_failure(program, message); };
     try {
@@ -42,14 +47,10 @@ int run_guarded(const char* program, const std::function<void()>& body) noexcept
         platform::write_error_line(std::string("Try ") + quoted_argument(std::string(program) + help_option) +
                                    " for more information.");
         return exit_usage;
-    } catch (const noted_failure& e) {
-        report(e.what());
-        platform::write_error_line(e.note());
     } catch (const std::bad_alloc&) {
         report("out of memory");
     } catch (const program_error& e) {
-        report(e.what());
-        if (!e.hint().empty()) report(e.hint().c_str());
+        report_failure(program, e);
     } catch (const std::exception& e) {
         report(e.what());
     } catch (...) {

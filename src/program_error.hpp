@@ -10,17 +10,17 @@
 namespace stddev {
 
 // A failure of the program itself (the library's are math_lib::error).
-// what() is the whole message, without the program's name.
-// hint() is a line that may help the user, reported after the message;
-// mostly empty.
+// what() is the whole message, without the program's name. note() is the
+// whole line reported after it, the program's name in it, that may help
+// the user; mostly empty.
 class program_error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-    program_error(const std::string& message, std::string hint) : std::runtime_error(message), hint_(std::move(hint)) {}
-    const std::string& hint() const noexcept { return hint_; }
+    program_error(const std::string& message, std::string note) : std::runtime_error(message), note_(std::move(note)) {}
+    const std::string& note() const noexcept { return note_; }
 
 private:
-    std::string hint_;
+    std::string note_;
 };
 
 // Reading an input, writing an output or a temporary file failed: "read
@@ -44,16 +44,12 @@ public:
     using program_error::program_error;
 };
 
-// A failure reported with a note on the line after its message: what() is
-// the failure's own message (a library error's, unchanged), note() the
-// whole line that follows it. Exit status 1, as the failure's own.
+// A library failure reported with a note on the line after its message:
+// what() is the library error's own message, unchanged. Exit status 1, as
+// the failure's own.
 class noted_failure : public program_error {
 public:
-    noted_failure(const std::string& message, std::string note) : program_error(message), note_(std::move(note)) {}
-    const std::string& note() const { return note_; }
-
-private:
-    std::string note_;
+    using program_error::program_error;
 };
 
 // The input holds what --strict refuses: "NAME:LINE: 'X' is not a number"

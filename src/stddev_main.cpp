@@ -97,9 +97,9 @@ int main(int argc, char** argv) {
         try {
             stddev::run(*options);
         } catch (const stddev::io_error& e) {
-            std::string hint = stddev::numbers_as_operands_hint(*options);
+            const std::string hint = stddev::numbers_as_operands_hint(*options);
             if (hint.empty()) throw;
-            throw stddev::io_error(e.what(), std::move(hint));
+            throw stddev::io_error(e.what(), std::string(program.name) + ": " + hint);
         }
         stddev::platform::close_stdout();
     });
