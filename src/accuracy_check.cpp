@@ -114,7 +114,7 @@ std::optional<deviation_bounds> exact_deviation_bounds(std::uint64_t n, const tw
     return deviation_bounds{low, high};
 }
 
-bool rounds_to(const deviation_bounds& bounds, std::string_view text, int digits) {
+bool rounds_to(const deviation_bounds& bounds, std::string_view text, unsigned digits) {
     // Rounding to a number of decimals never decreases: whatever lies
     // between the two ends rounds between their texts.
     return text::fixed(bounds.low, digits) == text && text::fixed(bounds.high, digits) == text;
@@ -130,15 +130,15 @@ std::string lost_digits_note(std::string_view exact) {
 
 namespace {
 
-std::string exact_text(const value_chunks& data, int digits) {
+std::string exact_text(const value_chunks& data, unsigned digits) {
     exact_moments moments;
     data.for_each([&moments](values chunk) { moments.add(chunk); });
-    return exact_stddev(moments, static_cast<unsigned>(digits));
+    return exact_stddev(moments, digits);
 }
 
 }  // namespace
 
-result_line checked_stddev(const value_chunks& data, std::uint64_t n, int digits) {
+result_line checked_stddev(const value_chunks& data, std::uint64_t n, unsigned digits) {
     two_pass_trace trace;
     std::string text;
     try {

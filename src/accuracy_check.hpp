@@ -33,7 +33,7 @@ std::optional<deviation_bounds> exact_deviation_bounds(std::uint64_t n, const tw
 
 // Whether every real from bounds.low to bounds.high rounds to `text` with
 // `digits` decimals (0 to text::max_fixed_digits), as text::fixed rounds.
-bool rounds_to(const deviation_bounds& bounds, std::string_view text, int digits);
+bool rounds_to(const deviation_bounds& bounds, std::string_view text, unsigned digits);
 
 // The note after a result that is not the exact deviation: "stddev:
 // warning: the computation lost digits on these values; their exact
@@ -46,6 +46,6 @@ std::string lost_digits_note(std::string_view exact);
 // bounds, and only when they do not decide, the exact sums over the
 // values once more. Throws as stddev_real, but for ml::overflow
 // noted_failure with its message and the note.
-result_line checked_stddev(const value_chunks& data, std::uint64_t n, int digits);
+result_line checked_stddev(const value_chunks& data, std::uint64_t n, unsigned digits);
 
 }  // namespace stddev

@@ -315,8 +315,7 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
         }
     }
     if (digits_text) {
-        const unsigned most =
-            options.exact || options.merge ? max_exact_digits : static_cast<unsigned>(text::max_fixed_digits);
+        const unsigned most = options.exact || options.merge ? max_exact_digits : text::max_fixed_digits;
         const std::optional<std::uint64_t> n = parse_digits(*digits_text);
         if (!n || *n > most) {
             throw usage_error("invalid number of digits " + quoted_argument(*digits_text) + ": 0 to " +

@@ -43,9 +43,7 @@ class kept_values final : public deviation_computation {
 public:
     kept_values(const run_options& options, std::uint64_t budget, std::string temp_dir,
                 std::optional<std::uint64_t> input_bytes)
-        : data_(budget, std::move(temp_dir)),
-          digits_(static_cast<int>(options.digits)),
-          checked_(options.accuracy_warning) {
+        : data_(budget, std::move(temp_dir)), digits_(options.digits), checked_(options.accuracy_warning) {
         // A regular file of N bytes holds at most N / 2 + 1 numbers.
         // Reserving that much address space commits only the pages the
         // values touch; without a size, room for one to begin with. (One
@@ -79,7 +77,7 @@ protected:
 
 private:
     value_store data_;
-    int digits_;
+    unsigned digits_;
     bool checked_;
 };
 

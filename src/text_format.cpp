@@ -8,13 +8,14 @@
 
 namespace stddev::text {
 
-std::string fixed(double v, int digits) {
+std::string fixed(double v, unsigned digits) {
     // x86 gives infinity minus infinity the sign bit set; the sign of a NaN
     // means nothing to a reader, so it is never shown.
     if (std::isnan(v)) return "nan";
     // Largest output: sign, 309 integer digits, point, the decimals.
     std::array<char, 311 + max_fixed_digits> buf;
-    auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, digits);
+    auto [end, ec] =
+        std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, static_cast<int>(digits));
     if (ec != std::errc{}) throw std::system_error(std::make_error_code(ec), "fixed");
     return std::string(buf.data(), end);
 }

@@ -8,14 +8,14 @@ namespace stddev::text {
 
 // The most decimals fixed() gives a double: 17 digits after the point
 // tell apart any two doubles from 0.1 up.
-inline constexpr int max_fixed_digits = 17;
+inline constexpr unsigned max_fixed_digits = 17;
 
 // `v` in fixed-point notation with exactly `digits` digits after the point
 // (0 to max_fixed_digits; 0 gives no point), correctly rounded from its
 // exact binary value (an exact tie goes to the even digit). Never an
 // exponent: 1e300 prints all 301 integer digits. NaN of either sign is
 // "nan"; infinities are "inf" and "-inf".
-std::string fixed(double v, int digits);
+std::string fixed(double v, unsigned digits);
 
 // fixed() with six digits, the program's result text.
 inline std::string fixed6(double v) { return fixed(v, 6); }

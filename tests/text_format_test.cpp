@@ -76,7 +76,7 @@ TEST(Fixed6, NonFiniteValues) {
 TEST(Fixed, OtherDigitCounts) {
     struct {
         double value;
-        int digits;
+        unsigned digits;
         const char* text;
     } cases[] = {
         {1.5, 0, "2"},  // no point; ties to the even integer
@@ -105,8 +105,8 @@ TEST(Fixed, AgreesWithPrintfOnRandomDoubles) {
         double v = std::bit_cast<double>(rng());
         if (!std::isfinite(v) || std::fabs(v) > 1e30)
             v = std::ldexp(static_cast<double>(rng() >> 11), -static_cast<int>(rng() % 80));
-        const int digits = i % (stddev::text::max_fixed_digits + 1);
-        std::snprintf(expected, sizeof expected, "%.*f", digits, v);
+        const unsigned digits = static_cast<unsigned>(i) % (stddev::text::max_fixed_digits + 1);
+        std::snprintf(expected, sizeof expected, "%.*f", static_cast<int>(digits), v);
         ASSERT_EQ(fixed(v, digits), expected) << std::hexfloat << v << " " << digits;
     }
 }
