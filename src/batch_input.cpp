@@ -1,6 +1,7 @@
 #include "batch_input.hpp"
 
 #include "decoding_source.hpp"
+#include "platform/input_file.hpp"
 #include "platform/standard_streams.hpp"
 #include "program_name.hpp"
 #include "quoting.hpp"
@@ -12,9 +13,11 @@ namespace stddev {
 
 namespace {
 
-std::vector<std::string> names_of(const std::vector<std::string>& files) {
-    if (files.empty()) return {std::string(standard_input_name)};
-    return files;
+// The inputs' names, each checked before any is read.
+std::vector<std::string> checked_names(const std::vector<std::string>& files) {
+    std::vector<std::string> names = files.empty() ? std::vector<std::string>{std::string(standard_input_name)} : files;
+    for (const std::string& name : names) platform::check_input(name);
+    return names;
 }
 
 // Blocks of 256 KiB stay in the processor's cache from the read that fills
@@ -26,7 +29,7 @@ std::unique_ptr<tokens::input_window> blocks_of(pooled_input& inputs) {
 
 }  // namespace
 
-batch_input::batch_input(const std::vector<std::string>& files) : names_(names_of(files)), inputs_(names_) {
+batch_input::batch_input(const std::vector<std::string>& files) : names_(checked_names(files)), inputs_(names_) {
     if (files.empty()) {
         if (std::optional<std::uint64_t> size = platform::stdin_file_size(); size && *size > 0) total_ = size;
         mapped_.emplace(program_name);

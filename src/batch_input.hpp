@@ -30,6 +30,8 @@ namespace stddev {
 //                   → platform::input_file::read
 class batch_input {
 public:
+    // Every input is checked before any is read: throws io_error as
+    // platform::check_input does.
     explicit batch_input(const std::vector<std::string>& files);
 
     // The size of the whole input when it is known: every input a regular

@@ -5,9 +5,7 @@
 
 namespace stddev {
 
-pooled_input::pooled_input(std::vector<std::string> names) : names_(std::move(names)) {
-    for (const std::string& name : names_) platform::check_input(name);
-}
+pooled_input::pooled_input(std::vector<std::string> names) : names_(std::move(names)) {}
 
 std::size_t pooled_input::read(char* buf, std::size_t cap) {
     if (cap == 0) return 0;

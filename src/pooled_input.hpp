@@ -15,13 +15,12 @@ namespace stddev {
 
 // Reads the named inputs ("-": standard input) one after another, each
 // opened when its turn comes, as UTF-8 text: each is its own text, its
-// byte order mark skipped or its UTF-16 decoded (decoding_source.hpp). One
-// that does not exist, cannot be opened or is a directory is refused before
-// any is read. A line end is put between two inputs, so the end of each
-// ends a token and two files never glue into one number.
+// byte order mark skipped or its UTF-16 decoded (decoding_source.hpp). A
+// line end is put between two inputs, so the end of each ends a token and
+// two files never glue into one number. The inputs are checked
+// (platform::check_input) by whoever names them, before any is read.
 class pooled_input {
 public:
-    // Throws io_error as platform::check_input does.
     explicit pooled_input(std::vector<std::string> names);
 
     // A block_source: up to `cap` bytes, 0 only after the last input.
