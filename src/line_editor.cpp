@@ -162,10 +162,10 @@ struct line_editor::impl {
 
     // What was typed before this line was asked for waits in the
     // terminal's canonical mode, where a Ctrl-D at the start of a line is
-    // the end of input. libedit switches the terminal to raw mode before
-    // it reads, and a Ctrl-D waiting there would reach it as a NUL byte,
-    // the end of input lost. So the lines (and the end) already typed are
-    // taken now, as the terminal gives them, and handed to libedit first.
+    // the end of input. Once the terminal is switched to raw mode, a
+    // Ctrl-D waiting there reaches libedit as a NUL byte, the end of input
+    // lost. So the lines (and the end) already typed are taken first, as
+    // the terminal gives them, and handed to libedit before any other key.
     void take_typed_ahead() {
         while (!eof && platform::stdin_ready()) {
             char block[4096];
@@ -229,6 +229,10 @@ line_editor::~line_editor() {
 bool line_editor::next(std::string& line) {
     const libedit& edit = impl_->edit;
     impl_->take_typed_ahead();
+    // Raw mode before the prompt shows (libedit would switch only once it
+    // reads, after the prompt), so that no key typed once it is seen waits
+    // in canonical mode.
+    edit.el_set(impl_->el, EL_PREP_TERM, 1);
     int count = 0;
     const wchar_t* text = edit.el_wgets(impl_->el, &count);
     if (impl_->failure) std::rethrow_exception(std::exchange(impl_->failure, nullptr));

@@ -278,12 +278,15 @@ class Terminal:
     terminal is canonical, without echo and without translation of line
     ends, so that bytes pass unchanged both ways; with `as_is` it keeps the
     system's settings, as a person's terminal has them. With `controlling`
-    it is the program's controlling terminal. What the program writes to
-    the terminal is read from the master side as "terminal"."""
+    it is the program's controlling terminal. `typed_ahead`, keys that end
+    with a line end or a Ctrl-D, is typed before the program starts, so that
+    the terminal holds it, taken in as its canonical mode takes keys, when
+    the program first reads. What the program writes to the
+    terminal is read from the master side as "terminal"."""
 
     def __init__(self, build, args, stdout_on_terminal=False,
                  stderr_on_terminal=False, controlling=False, as_is=False,
-                 env=None, timeout=None):
+                 env=None, timeout=None, typed_ahead=b""):
         self.master, slave = os.openpty()
         try:
             if not as_is:
@@ -293,6 +296,11 @@ class Terminal:
                 attrs[3] &= ~(termios.ECHO | termios.ECHONL)
                 attrs[3] |= termios.ICANON
                 termios.tcsetattr(slave, termios.TCSANOW, attrs)
+            os.write(self.master, enc(typed_ahead))
+            # The terminal takes the keys in on its own time; the program
+            # starts once a line (or an end of input) of them can be read.
+            if typed_ahead:
+                select.select([slave], [], [], build.timeout)
             self.proc = subprocess.Popen(
                 build.runner + list(args), stdin=slave,
                 stdout=slave if stdout_on_terminal else subprocess.PIPE,

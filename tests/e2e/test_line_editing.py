@@ -49,14 +49,15 @@ class Session:
     is, and output and error are pipes. `editor`: whether libedit is to
     take the terminal (with `editing`, unless it cannot be used)."""
 
-    def __init__(self, test, editing, env=None, editor=None):
+    def __init__(self, test, editing, env=None, editor=None, typed_ahead=b""):
         self.test = test
         self.editing = editing
         self.editor = editing if editor is None else editor
         self.out = "terminal" if editing else "stdout"
         self.term = harness.Terminal(BUILD, [STDDEV], stdout_on_terminal=editing,
                                      stderr_on_terminal=editing,
-                                     controlling=editing, as_is=True, env=env)
+                                     controlling=editing, as_is=True, env=env,
+                                     typed_ahead=typed_ahead)
 
     def read_until(self, needle):
         return self.term.read_until(needle, self.out)
@@ -65,11 +66,12 @@ class Session:
         """Types `line` and Enter; gives the result lines printed for it,
         or END when the session ends instead of prompting again."""
         if self.editor:
-            # A person types once the prompt is shown; the editor takes the
-            # terminal out of canonical mode as it shows it. Keys that come
-            # before are typed ahead, a case of its own (test_typed_ahead).
-            self.term.pump(lambda: not termios.tcgetattr(self.term.master)[3] & termios.ICANON,
-                           awaited="the editor's hold on the terminal")
+            # A person types once the prompt is shown: the editor has the
+            # terminal out of canonical mode by then, or a Ctrl-D typed at
+            # once would wait there as an end of input that raw mode loses.
+            # (Keys typed earlier are a case of their own: test_typed_ahead.)
+            self.test.assertFalse(termios.tcgetattr(self.term.master)[3] & termios.ICANON,
+                                  "the prompt came before raw mode")
         self.term.type(line + b"\r")
         # Line editing redraws the prompt while editing; the next one comes
         # after the line end of the entered line.
@@ -189,8 +191,7 @@ class EditingKeysTest(unittest.TestCase):
     def test_typed_ahead(self):
         for typed, results in self.TYPED_AHEAD:
             with self.subTest(typed):
-                s = Session(self, editing=True)
-                s.term.type(typed)
+                s = Session(self, editing=True, typed_ahead=typed)
                 status, screen = s.finish()
                 self.assertEqual(status, 0, screen)
                 shown = [ln.decode() for ln in re.split(rb"\r?\n|\r", screen)
