@@ -44,7 +44,10 @@ enum option_code : int {
     field = 'f',
 };
 
-constexpr const char* short_options = "-hd:f:";
+// Each table of long options with its short ones: -h for both programs,
+// -d C and -f N for a run.
+constexpr const char* info_short_options = "-h";
+constexpr const char* run_short_options = "-hd:f:";
 
 constexpr ::option info_options[] = {
     {"help", no_argument, nullptr, help},
@@ -168,10 +171,10 @@ std::string long_option_fault(std::string_view arg, const ::option* options) {
     return "option " + option + " requires an argument";
 }
 
-// args[1..] by getopt_long with `options` and -h: every option and every
-// operand in order, the arguments after "--" as operands. Throws
-// usage_error for the first fault.
-std::vector<item> scan(std::span<const std::string> args, const ::option* options) {
+// args[1..] by getopt_long with `short_options` and `options`: every
+// option and every operand in order, the arguments after "--" as
+// operands. Throws usage_error for the first fault.
+std::vector<item> scan(std::span<const std::string> args, const char* short_options, const ::option* options) {
     std::vector<std::string> copies(args.begin(), args.end());
     if (copies.empty()) copies.emplace_back(program_name);
     std::vector<char*> argv;
@@ -193,7 +196,8 @@ std::vector<item> scan(std::span<const std::string> args, const ::option* option
                 continue;
             }
             const std::string option = quoted_argument(std::string(1, static_cast<char>(::optopt)));
-            if (::optopt == delimiter || ::optopt == field)
+            if (::optopt != 0 &&
+                std::string_view(short_options).find(static_cast<char>(::optopt)) != std::string_view::npos)
                 throw usage_error("option requires an argument -- " + option);
             throw usage_error("invalid option -- " + option);
         }
@@ -287,7 +291,9 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
         if (value) throw usage_error("option '--" + std::string(name) + "' may be given once");
         value = std::move(text);
     };
-    for (item& i : scan(args, program.takes_run_options ? run_options_table : info_options)) {
+    auto items = program.takes_run_options ? scan(args, run_short_options, run_options_table)
+                                           : scan(args, info_short_options, info_options);
+    for (item& i : items) {
         switch (i.code) {
         case operand:
             if (!program.takes_run_options) throw usage_error("extra operand " + quoted_argument(i.value));

@@ -144,6 +144,22 @@ TEST(CommandLine, Refusals) {
     }
 }
 
+// A program of --help and --version alone (stddev-testdata) has no -d or -f.
+TEST(CommandLine, InfoProgramRefusesTheShortOptionsOfARun) {
+    const stddev::program_info info{"stddev-testdata", "", "", false};
+    for (const auto& [arg, message] : {std::pair<std::string, std::string>{"-d;", "invalid option -- " + q("d")},
+                                       {"-f", "invalid option -- " + q("f")},
+                                       {"-hf3", "invalid option -- " + q("f")}}) {
+        SCOPED_TRACE(arg);
+        try {
+            stddev::read_command_line(info, std::vector<std::string>{"stddev-testdata", arg});
+            ADD_FAILURE() << "accepted";
+        } catch (const stddev::usage_error& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+    }
+}
+
 TEST(CommandLine, NumbersAsOperandsHint) {
     stddev::run_options options;
     EXPECT_EQ(stddev::numbers_as_operands_hint(options), "");
