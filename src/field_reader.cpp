@@ -193,8 +193,7 @@ std::size_t field_reader::take_common(std::span<double> out, std::size_t n) {
             double v;
             const char* first = data_ + field_begin;
             const char* last = data_ + i;
-            if (!plain || end_ - i < tokens::plain_numeral_padding ||
-                !(tokens::common_shape(first, last, v) || tokens::plain_shape(first, last, v))) {
+            if (!plain || end_ - i < tokens::plain_numeral_padding || !tokens::plain_shape(first, last, v)) {
                 break;
             }
             out[n++] = v;
