@@ -55,7 +55,7 @@ void batch_input::release_mapped(std::size_t n) {
 
 std::uint64_t batch_input::bytes_read() const {
     if (mapped_) return mapped_read_;
-    return current_ ? done_bytes_ + current_->bytes_read() : inputs_.bytes_read();
+    return done_bytes_ + (current_ ? current_->bytes_read() : inputs_.bytes_read());
 }
 
 std::unique_ptr<tokens::input_window> batch_input::whole_window() {

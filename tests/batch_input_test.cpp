@@ -39,6 +39,20 @@ TEST(BatchInput, ProgressCountsTheBytesOfTheInputs) {
         EXPECT_EQ(read, (std::vector<double>{1, 3, 5, 7}));
         EXPECT_EQ(input.bytes_read(), utf16.size() + utf8.size());
     }
+    {
+        // One input at a time (--strict, fields): the count goes on across
+        // the inputs, and stands at the total once all are read.
+        stddev::batch_input input({a, b});
+        std::vector<std::uint64_t> before_each;
+        input.for_each_input([&](stddev::batch_input::one_input& one) {
+            before_each.push_back(input.bytes_read());
+            stddev::tokens::token_reader reader(std::move(one.window));
+            std::vector<double> values(8);
+            while (reader.next_numbers(values) != 0) {}
+        });
+        EXPECT_EQ(before_each, (std::vector<std::uint64_t>{0, utf16.size()}));
+        EXPECT_EQ(input.bytes_read(), utf16.size() + utf8.size());
+    }
     std::remove(a.c_str());
     std::remove(b.c_str());
 }
