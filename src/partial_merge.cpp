@@ -2,10 +2,12 @@
 
 #include "partial_line.hpp"
 #include "platform/input_file.hpp"
+#include "pooled_input.hpp"
 #include "program_error.hpp"
 #include "quoting.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -60,9 +62,10 @@ void add_partial_lines(const std::vector<std::string>& names, exact_moments& int
     if (names.empty()) return add_partial_lines(std::vector<std::string>{std::string(standard_input_name)}, into);
     for (const std::string& name : names) platform::check_input(name);
     for (const std::string& name : names) {
-        platform::input_file file(name);
-        add_partial_lines([&file](char* buf, std::size_t cap) { return file.read(buf, cap); }, operand_name(name),
-                          into);
+        // As text, each input decoded as its byte order mark says, as the
+        // numbers of every other run are read.
+        pooled_input text({name});
+        add_partial_lines(std::bind_front(&pooled_input::read, &text), operand_name(name), into);
     }
 }
 

@@ -23,8 +23,10 @@ namespace stddev {
 void add_partial_lines(const tokens::block_source& source, std::string_view name, exact_moments& into);
 
 // The same for each of the inputs `names` in turn ("-", or no name at all,
-// standard input), each named in messages as operand_name names it. Every
-// one is checked as platform::check_input does before any is read.
+// standard input), each read as text: a UTF-8 byte order mark skipped,
+// UTF-16 decoded (decoding_source.hpp). Each is named in messages as
+// operand_name names it. Every one is checked as platform::check_input
+// does before any is read.
 void add_partial_lines(const std::vector<std::string>& names, exact_moments& into);
 
 }  // namespace stddev

@@ -155,6 +155,23 @@ class PartialTest(harness.InTemporaryDirectory):
                 self.assertEqual(self.run_ok(["--merge"], lines[0]), whole)
                 self.assertEqual(self.run_ok(["--merge", "--partial"], lines[0]), lines[0])
 
+    def test_merge_reads_partial_lines_as_text(self):
+        # Partial lines saved with a byte order mark, or as UTF-16 (as
+        # Windows PowerShell 5 redirects output), merge as they do plain.
+        line = self.run_ok(["--exact", "--partial"], "1 3\n").decode()
+        expected = self.run_ok(["--merge"], line)
+        for encoding in ("utf-8-sig", "utf-16", "utf-16-be"):
+            data = line.encode(encoding)
+            if encoding == "utf-16-be":
+                data = b"\xfe\xff" + data
+            for via in ("pipe", "file", "operand"):
+                with self.subTest(encoding, via=via):
+                    if via == "operand":
+                        out = self.run_ok(["--merge", self.write("p.txt", data)])
+                    else:
+                        out = self.run_ok(["--merge"], data, via)
+                    self.assertEqual(out, expected)
+
     def test_merge_of_nothing_and_of_too_few(self):
         # No partial line at all, and lines of one value between them.
         self.assertEqual(self.run_ok(["--merge"], ""), nl(harness.TOO_FEW + "\n"))
