@@ -351,7 +351,8 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
 }
 
 std::string numbers_as_operands_hint(const run_options& options) {
-    if (options.files.empty()) return {};
+    // A merge's FILEs hold partial lines: numbers would not go there either.
+    if (options.files.empty() || options.merge) return {};
     std::string numbers;
     for (const std::string& file : options.files) {
         if (!tokens::parse_number(file)) return {};

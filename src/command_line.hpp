@@ -81,8 +81,8 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
 
 // When every FILE operand looks like a number, so that the user may have
 // meant the numbers themselves, the line that tells where numbers go:
-// "numbers go on standard input, as in: echo 1 2 3 | stddev"; otherwise
-// empty.
+// "numbers go on standard input, as in: echo 1 2 3 | stddev"; otherwise,
+// and for --merge, whose FILEs hold partial lines, empty.
 std::string numbers_as_operands_hint(const run_options& options);
 
 }  // namespace stddev

@@ -128,8 +128,20 @@ void read_numbers(const run_options& options, batch_input& input, computation& b
 // A batch run: the inputs opened, every number read into one computation
 // with the progress line kept up to date, the inputs checked for
 // shrinking, the result printed.
+// The inputs of a batch run, each checked; when one cannot be opened and
+// every FILE looks like a number, the failure notes where numbers go.
+batch_input checked_inputs(const run_options& options) {
+    try {
+        return batch_input(options.files);
+    } catch (const io_error& e) {
+        const std::string hint = numbers_as_operands_hint(options);
+        if (hint.empty()) throw;
+        throw io_error(e.what(), std::string(program_name) + ": " + hint);
+    }
+}
+
 void run_batch(const run_options& options) {
-    batch_input input(options.files);
+    batch_input input = checked_inputs(options);
     const std::optional<std::uint64_t> total = input.total_bytes();
     const std::unique_ptr<computation> batch = computation_factory(options).make(total);
     // Declared before the reader, so that an error from reading or from

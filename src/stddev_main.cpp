@@ -94,13 +94,7 @@ int main(int argc, char** argv) {
         const std::vector<std::string> args = stddev::platform::arguments(argc, argv);
         const std::optional<stddev::run_options> options = stddev::read_command_line(program, args);
         if (!options) return;
-        try {
-            stddev::run(*options);
-        } catch (const stddev::io_error& e) {
-            const std::string hint = stddev::numbers_as_operands_hint(*options);
-            if (hint.empty()) throw;
-            throw stddev::io_error(e.what(), std::string(program.name) + ": " + hint);
-        }
+        stddev::run(*options);
         stddev::platform::close_stdout();
     });
 }

@@ -166,6 +166,9 @@ TEST(CommandLine, NumbersAsOperandsHint) {
     options.files = {"1", "-2.5e3", "1_000", "inf"};
     EXPECT_EQ(stddev::numbers_as_operands_hint(options),
               "numbers go on standard input, as in: echo 1 -2.5e3 1_000 inf | stddev");
+    options.merge = true;
+    EXPECT_EQ(stddev::numbers_as_operands_hint(options), "");
+    options.merge = false;
     options.files = {"1", "data.txt"};
     EXPECT_EQ(stddev::numbers_as_operands_hint(options), "");
 }

@@ -292,6 +292,15 @@ class GetoptTest(Case):
         write(self.path("data.txt"), b"1 3\n")
         run = self.run_program(["data.txt", "2"])
         self.assertEqual(run.stderr.count(BUILD.line_end), 1, run.stderr)
+        # Nor for a failure past the opening: files named 1 and 2 opened,
+        # the result not written.
+        if not WINDOWS and os.path.exists("/dev/full"):
+            write(self.path("1"), b"1\n")
+            write(self.path("2"), b"3\n")
+            with open("/dev/full", "wb") as full:
+                run = BUILD.run_batch([PROGRAMS["stddev"], "1", "2"], stdout=full, cwd=self.cwd)
+            self.assertEqual((run.status, run.stderr),
+                             (1, b"stddev: write error: No space left on device\n"))
 
 
 def main(argv):
