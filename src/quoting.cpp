@@ -178,7 +178,23 @@ std::string cmd_quoted_name(std::string_view name) {
         at += p.len;
     }
     if (plain) return inside;
-    return "\"" + inside + "\"";
+    // The C runtime reads 2n backslashes before a quote as n, the quote
+    // still a quote: a run of them before a quote, the closing one too, is
+    // doubled, so that the name reads back as it is.
+    std::string quoted = "\"";
+    std::size_t backslashes = 0;
+    for (const char c : inside) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == '"' ? 2 * backslashes : backslashes, '\\');
+        backslashes = 0;
+        quoted.push_back(c);
+    }
+    quoted.append(2 * backslashes, '\\');
+    quoted.push_back('"');
+    return quoted;
 }
 
 std::string shell_quoted_name(std::string_view name) {

@@ -47,7 +47,8 @@ std::string shell_quoted_name(std::string_view name);
 //                     expands where they are not quoted), a colon (which
 //                     would blur where the name ends in "NAME: REASON"),
 //                     or nothing at all; a double quote inside is written
-//                     "", as the C runtime reads it back;
+//                     "", and backslashes before a quote (the closing one
+//   "D:\\"            too) doubled, as the C runtime reads them back;
 //   "a\x1Bb"          control characters, C1 controls, the line and
 //                     paragraph separators and bytes that are no UTF-8 as
 //                     \xHH, one for each byte, inside the double quotes

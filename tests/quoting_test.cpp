@@ -88,6 +88,10 @@ TEST(QuotedName, AsCmdQuotes) {
         {"^=;!+,`~%<>|", "\"^=;!+,`~%<>|\""},
         {"a\"b", "\"a\"\"b\""},
         {"\"", "\"\"\"\""},
+        // backslashes before a quote, the closing one too, doubled
+        {"D:\\", "\"D:\\\\\""},
+        {"My Dir\\\\", "\"My Dir\\\\\\\\\""},
+        {"a\\\"b", "\"a\\\\\"\"b\""},
         // never a control character raw
         {"\x1B[31mred", "\"\\x1B[31mred\""},
         {"a\nb\t", "\"a\\x0Ab\\x09\""},
