@@ -71,15 +71,6 @@ void exact_moments::add(std::span<const double> chunk) {
     }
 }
 
-void exact_moments::clear() {
-    std::fill(bins_.begin(), bins_.end(), bin{});
-    count_ = 0;
-    in_bins_ = 0;
-    sum_ = 0;
-    squares_ = 0;
-    nonfinite_ = false;
-}
-
 void exact_moments::tally(integer& sum, integer& squares, bool& nonfinite) const {
     for (std::size_t index = 0; index < bin_count; ++index) {
         const bin& b = bins_[index];

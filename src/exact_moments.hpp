@@ -53,9 +53,6 @@ public:
     // s.count must fit 64 bits.
     void add(const exact_state& s);
 
-    // Forgets every value added.
-    void clear();
-
     // How many values were added, infinities and NaNs included.
     std::uint64_t count() const { return count_; }
     // Whether an infinity or a NaN was among them.

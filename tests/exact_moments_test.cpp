@@ -111,7 +111,7 @@ TEST(ExactMoments, AnInfinityOrANaNGivesNan) {
         moments.add(std::vector<double>(std::size_t{1} << 22, 1.0));
         EXPECT_TRUE(moments.nonfinite());
         EXPECT_EQ(stddev::exact_stddev(moments), "nan");
-        moments.clear();
+        moments = exact_moments();
         moments.add(std::vector<double>{1, 3});
         EXPECT_FALSE(moments.nonfinite());
         EXPECT_EQ(stddev::exact_stddev(moments), "1.414214");
