@@ -23,7 +23,9 @@ if(WIN32)
   # The project's license, then the notices of what the executables hold.
   file(READ LICENSE stddev_license)
   stddev_notices_plain(stddev_notices fast_float boost gcc mingw-w64 winpthreads)
-  file(CONFIGURE OUTPUT ${stddev_packaging_dir}/LICENSE.txt NEWLINE_STYLE CRLF CONTENT
+  # @ONLY: the texts are substituted already; a notice holding ${...} stays as
+  # it is.
+  file(CONFIGURE OUTPUT ${stddev_packaging_dir}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF CONTENT
        "${stddev_license}\nTHIRD-PARTY COMPONENTS\n\nstddev.exe and stddev-testdata.exe also hold code of the components\nbelow, each under its own license.\n${stddev_notices}")
   install(TARGETS stddev stddev-testdata RUNTIME DESTINATION . COMPONENT runtime)
   install(FILES ${stddev_packaging_dir}/README.txt ${stddev_packaging_dir}/LICENSE.txt
