@@ -3,6 +3,7 @@
 #include "partial_merge.hpp"
 #include "program_error.hpp"
 #include "quoting.hpp"
+#include "trickle_source.hpp"
 
 #include <boost/crc.hpp>
 #include <gtest/gtest.h>
@@ -192,16 +193,6 @@ TEST(PartialLine, RefusesEveryKindOfBadLine) {
     }
 }
 
-// A block source that hands `text` out `piece` bytes at a time.
-stddev::tokens::block_source pieces_of(const std::string& text, std::size_t piece) {
-    return [text, piece, at = std::size_t{0}](char* buf, std::size_t cap) mutable {
-        const std::size_t n = std::min({piece, cap, text.size() - at});
-        std::copy_n(text.data() + at, n, buf);
-        at += n;
-        return n;
-    };
-}
-
 TEST(PartialMerge, AddsEveryLineAndNamesTheLineItRefuses) {
     const std::string a = stddev::partial_line(state_of(std::vector<double>{1, 2, inf}));
     const std::string b = stddev::partial_line(state_of(std::vector<double>{-5e-324, 1e308}));
@@ -229,14 +220,14 @@ TEST(PartialMerge, AddsEveryLineAndNamesTheLineItRefuses) {
             SCOPED_TRACE(r.error + " piece " + std::to_string(piece));
             exact_moments m;
             if (r.text.empty()) {
-                stddev::add_partial_lines(pieces_of(r.text, piece), "in", m);
+                stddev::add_partial_lines(trickle(r.text, piece), "in", m);
                 EXPECT_EQ(m.state(), exact_state{});
             } else if (r.error.empty()) {
-                stddev::add_partial_lines(pieces_of(r.text, piece), "in", m);
+                stddev::add_partial_lines(trickle(r.text, piece), "in", m);
                 EXPECT_EQ(m.state(), both);
             } else {
                 try {
-                    stddev::add_partial_lines(pieces_of(r.text, piece), "in", m);
+                    stddev::add_partial_lines(trickle(r.text, piece), "in", m);
                     ADD_FAILURE() << "no error";
                 } catch (const stddev::input_error& e) {
                     EXPECT_EQ(std::string(e.what()), r.error);

@@ -300,7 +300,7 @@ class Terminal:
             # The terminal takes the keys in on its own time; the program
             # starts once a line (or an end of input) of them can be read.
             if typed_ahead:
-                select.select([slave], [], [], build.timeout)
+                select.select([slave], [], [], timeout or build.timeout)
             self.proc = subprocess.Popen(
                 build.runner + list(args), stdin=slave,
                 stdout=slave if stdout_on_terminal else subprocess.PIPE,
@@ -323,6 +323,10 @@ class Terminal:
         self.taken = dict.fromkeys(self.got, 0)
         self.timeout = timeout or build.timeout
         self.happened()
+
+    def canonical(self):
+        """Whether the terminal is in canonical mode (not raw) now."""
+        return bool(termios.tcgetattr(self.master)[3] & termios.ICANON)
 
     def happened(self):
         """Something happened: the bound of the wait starts again."""
@@ -625,8 +629,7 @@ class Build:
                 if console:
                     prompt_on = "stderr" if stdout_on_terminal else "stdout"
                     t.pump(lambda: self.strip_wine_output(t.got[prompt_on])
-                           and not (termios.tcgetattr(t.master)[3]
-                                    & termios.ICANON),
+                           and not t.canonical(),
                            awaited="the first prompt, the console raw")
                     # Even then a fresh Wine session sometimes loses keys
                     # typed at once; a moment's pause lets its console

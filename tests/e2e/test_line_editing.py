@@ -28,7 +28,6 @@ import tempfile
 import unittest
 
 import harness
-from harness import termios
 
 STDDEV = None
 BUILD = None  # the harness.Build the program runs in
@@ -70,8 +69,7 @@ class Session:
             # terminal out of canonical mode by then, or a Ctrl-D typed at
             # once would wait there as an end of input that raw mode loses.
             # (Keys typed earlier are a case of their own: test_typed_ahead.)
-            self.test.assertFalse(termios.tcgetattr(self.term.master)[3] & termios.ICANON,
-                                  "the prompt came before raw mode")
+            self.test.assertFalse(self.term.canonical(), "the prompt came before raw mode")
         self.term.type(line + b"\r")
         # Line editing redraws the prompt while editing; the next one comes
         # after the line end of the entered line.
