@@ -58,12 +58,13 @@ input_file::input_file(const std::string& name) : name_(name) {
     // A directory opens for reading here; refuse it now rather than at
     // the first read.
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool examined = ::fstat(fd, &st) == 0;
+    if (examined && S_ISDIR(st.st_mode)) {
         ::close(fd);
         cannot_open(name, EISDIR);
     }
     handle_ = fd;
-    size_ = posix::regular_size(fd);
+    if (examined) size_ = posix::regular_size(st);
     widen_if_pipe(fd);
 }
 

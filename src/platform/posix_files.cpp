@@ -10,15 +10,6 @@
 
 namespace stddev::platform::posix {
 
-namespace {
-
-std::optional<std::uint64_t> size_if_regular(const struct stat& st) {
-    if (!S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(st.st_size);
-}
-
-}  // namespace
-
 int open_retrying(const char* path, int flags, mode_t mode) {
     int fd;
     do {
@@ -42,16 +33,21 @@ int write_all(int fd, std::string_view text) noexcept {
     return 0;
 }
 
+std::optional<std::uint64_t> regular_size(const struct stat& st) {
+    if (!S_ISREG(st.st_mode) || st.st_size < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
 std::optional<std::uint64_t> regular_size(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return std::nullopt;
-    return size_if_regular(st);
+    return regular_size(st);
 }
 
 std::optional<std::uint64_t> regular_size(const char* path) {
     struct stat st {};
     if (::stat(path, &st) != 0) return std::nullopt;
-    return size_if_regular(st);
+    return regular_size(st);
 }
 
 int create_fresh_file(const std::string& prefix, std::string& name) {

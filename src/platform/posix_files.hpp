@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace stddev::platform::posix {
@@ -24,10 +25,11 @@ int open_retrying(const char* path, int flags, mode_t mode = 0);
 // Gives 0, or the errno of the failure.
 int write_all(int fd, std::string_view text) noexcept;
 
-// The size of the regular file open on `fd`, or named `path`; nothing for
-// anything else or what cannot be examined.
+// The size of the regular file open on `fd`, named `path`, or examined
+// already as `st`; nothing for anything else or what cannot be examined.
 std::optional<std::uint64_t> regular_size(int fd);
 std::optional<std::uint64_t> regular_size(const char* path);
+std::optional<std::uint64_t> regular_size(const struct stat& st);
 
 // Makes a new file `prefix` followed by six characters that make its name
 // fresh, for reading and writing by its owner only, closed in programs the
