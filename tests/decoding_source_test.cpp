@@ -61,6 +61,7 @@ TEST(DecodingSource, ByTheByteOrderMark) {
         // Invalid UTF-16: each lone surrogate and an odd last byte is U+FFFD.
         {"\xff\xfe" + utf16(u"1\xd800 2", true), "1\ufffd 2"},          // high, then no low
         {"\xff\xfe" + utf16(u"1\xdc00\xdc00", true), "1\ufffd\ufffd"},  // lone lows
+        {"\xfe\xff" + utf16(u"\xdfff\xdbff\xdfff", false), "\ufffd\U0010FFFF"},  // the last low
         {"\xfe\xff" + utf16(u"\xd800\xd800\xdc00", false), "\ufffd\U00010000"},
         {"\xff\xfe" + utf16(u"\xdbff\ue000", true), "\ufffd\ue000"},              // high, then past the lows
         {"\xff\xfe" + utf16(u"1\xd83d", true), "1\ufffd"},              // high at the end

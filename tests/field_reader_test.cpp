@@ -178,6 +178,7 @@ TEST(FieldReader, StrictRefusesWhatItWouldSkip) {
         {"1,2\r\n\r\n3\r\n", number(2), "t.csv:3: no field 2: the line has 1 field"},
         {"1,2,3\n4,5\n", number(3), "t.csv:2: no field 3: the line has 2 fields"},
         {"1,\"a\nb\"\n2,\"x\ny\"\n", number(2), "t.csv:3: " + q("x\ny") + " is not a number"},
+        {"1,\"a,b\r\nc\"\n2,x\n", number(2), "t.csv:3: " + q("x") + " is not a number"},  // one line in quotes
         {"1,\"2\n\n3", number(2), "t.csv:1: the quote that opens this field is not closed"},
         {"a\rb\r\nc\n", number(1), "t.csv:2: " + q("b") + " is not a number"},
         {"a,b\n1,2\n", named("b"), ""},
