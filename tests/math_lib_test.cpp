@@ -341,6 +341,12 @@ TEST(MathLibIntegers, SizeBoundIsExactAtTheEdge) {
     EXPECT_EQ(failure_of([] { ml::power(3, 2646312); }), out_of_range);
     EXPECT_EQ(msb(ml::factorial(254016).int_value()) + 1, 4194289u);
     EXPECT_EQ(failure_of([] { ml::factorial(254017); }), out_of_range);
+    // A base wider than a double's significand, read from its top bits:
+    // (2^64 - 1)^(2^16) has exactly max_integer_bits bits, 16 squarings.
+    integer squared = pow2(64) - 1;
+    for (int k = 0; k < 16; ++k) squared *= squared;
+    ASSERT_EQ(msb(squared) + 1, ml::max_integer_bits);
+    EXPECT_TRUE(ml::power(big(pow2(64) - 1), 65536) == Number(squared));
 }
 
 TEST(MathLibIntegers, NegativeExponentIsCorrectlyRounded) {

@@ -122,6 +122,15 @@ TEST(CorrectPow, MidpointsAreRecognised) {
     }
 }
 
+// A root of the odd part is taken only where it is exact: 3^(1/2) and
+// 9^(1/4) are irrational, 81^(3/4) and (9 * 2^-4)^(1/2) are not.
+TEST(CorrectPow, ExactPathTakesOnlyExactRoots) {
+    EXPECT_FALSE(ml::detail::pow_exact(3.0, 0.5));
+    EXPECT_FALSE(ml::detail::pow_exact(9.0, 0.25));
+    EXPECT_EQ(ml::detail::pow_exact(81.0, 0.75), std::optional<double>(27.0));
+    EXPECT_EQ(ml::detail::pow_exact(0x1.2p-1, 0.5), std::optional<double>(0.75));
+}
+
 // power and root of the library reach it: a pair the C libraries round
 // differently, and a cube root.
 TEST(CorrectPow, PowerAndRootGoThroughIt) {

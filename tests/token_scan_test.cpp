@@ -98,6 +98,17 @@ TEST(TokenScan, ThisProcessorRunsTheBestLoop) {
 #endif
 }
 
+// A loop given by number (as the benchmarks give it) that names none, or a
+// vector loop of another processor, is one this processor cannot run.
+TEST(TokenScan, NoOtherLoopRuns) {
+    EXPECT_FALSE(can_run(static_cast<scan_loop>(3)));
+    EXPECT_FALSE(can_run(static_cast<scan_loop>(-1)));
+#if !defined(__x86_64__)
+    EXPECT_FALSE(can_run(scan_loop::sse2));
+    EXPECT_FALSE(can_run(scan_loop::avx2));
+#endif
+}
+
 // Every length of token at every place in a window and before the end of
 // the input: the vector loops must find the same tokens, stop where the
 // scalar loop stops, and give the same bits.
