@@ -4,6 +4,10 @@
 //   STAND_IN_PHYSICAL_MEMORY=BYTES  sysconf gives that much physical memory
 //   STAND_IN_NO_O_TMPFILE=1         open refuses O_TMPFILE as a file system
 //                                   without it does (EOPNOTSUPP)
+//   STAND_IN_STDOUT_TAKES_NOTHING=1 a write to standard output takes no byte
+//                                   and reports no error (gives 0)
+//   STAND_IN_STDOUT_CLOSE_FAILS=1   closing standard output fails after it
+//                                   closed, as a delayed write error (EIO)
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -56,4 +60,20 @@ extern "C" int open64(const char* path, int flags, ...) {
     const int fd = open_as_told(real, path, flags, args);
     va_end(args);
     return fd;
+}
+
+extern "C" ssize_t write(int fd, const void* buf, size_t count) {
+    static const auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
+    if (fd == STDOUT_FILENO && count > 0 && std::getenv("STAND_IN_STDOUT_TAKES_NOTHING") != nullptr) return 0;
+    return real(fd, buf, count);
+}
+
+extern "C" int close(int fd) {
+    static const auto real = next<int (*)(int)>("close");
+    const int result = real(fd);
+    if (fd == STDOUT_FILENO && result == 0 && std::getenv("STAND_IN_STDOUT_CLOSE_FAILS") != nullptr) {
+        errno = EIO;
+        return -1;
+    }
+    return result;
 }

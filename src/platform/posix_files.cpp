@@ -27,6 +27,9 @@ int write_all(int fd, std::string_view text) noexcept {
             if (errno == EINTR) continue;
             return errno;
         }
+        // A write that takes nothing would be asked again for ever: as the
+        // GNU tools do, it is taken for a full device.
+        if (n == 0) return ENOSPC;
         p += n;
         left -= static_cast<std::size_t>(n);
     }

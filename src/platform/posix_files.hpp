@@ -22,7 +22,8 @@ inline int descriptor_of(std::intptr_t handle) { return static_cast<int>(handle)
 int open_retrying(const char* path, int flags, mode_t mode = 0);
 
 // Writes all of `text` to `fd`, retrying partial and interrupted writes.
-// Gives 0, or the errno of the failure.
+// Gives 0, or the errno of the failure: ENOSPC for a write that takes no
+// byte.
 int write_all(int fd, std::string_view text) noexcept;
 
 // The size of the regular file open on `fd`, named `path`, or examined

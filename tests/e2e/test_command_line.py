@@ -9,7 +9,7 @@ written.
 
     python3 test_command_line.py --stddev PATH --testdata PATH
                                  [--runner CMD] [--crlf] [--wine-log FILE]
-                                 [--expect-version X.Y.Z]
+                                 [--expect-version X.Y.Z] [--system-stand-in LIB]
                                  [unittest options and test names]
 """
 
@@ -28,14 +28,16 @@ PROGRAMS = {}    # name -> path of the executable
 BUILD = None     # the harness.Build the programs run in
 VERSION = None   # the expected version text, or None for any X.Y.Z
 WINDOWS = False  # the programs are Windows executables (.exe)
+SYSTEM_STAND_IN = None  # the library preloaded to show the programs another system
 
 # Input that stddev would answer with a line, so any reading shows.
 INPUT = b"1 3\n"
 
 
-def run(name, args, cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE):
+def run(name, args, cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        env=None):
     return BUILD.run_batch([PROGRAMS[name]] + args, cwd=cwd, stdin=stdin,
-                           stdout=stdout)
+                           stdout=stdout, env=env)
 
 
 class CommandLineTest(harness.InTemporaryDirectory):
@@ -189,9 +191,32 @@ class CommandLineTest(harness.InTemporaryDirectory):
                             proc.stderr,
                             prefix + b"No space left on device" + BUILD.line_end)
 
+    def test_standard_output_that_fails_without_an_error_to_write(self):
+        # A write that takes no byte is no success to try again for ever;
+        # nor is a close that fails (a delayed write error) a success.
+        if SYSTEM_STAND_IN is None or BUILD.runner or WINDOWS:
+            self.skipTest("no system stand-in for this build")
+        asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                      "verify_asan_link_order=0"]))
+        with open(os.path.join(self.cwd, "input"), "wb") as f:
+            f.write(INPUT)
+        runs = [(name, [option]) for name in PROGRAMS
+                for option in ("--help", "--version")]
+        runs.append(("stddev", ["input"]))
+        for change, error in (("STAND_IN_STDOUT_TAKES_NOTHING", b"No space left on device"),
+                              ("STAND_IN_STDOUT_CLOSE_FAILS", b"Input/output error")):
+            env = dict(os.environ, LD_PRELOAD=SYSTEM_STAND_IN,
+                       ASAN_OPTIONS=asan, **{change: "1"})
+            for name, args in runs:
+                with self.subTest(change=change, program=name, args=args):
+                    proc = run(name, args, self.cwd, env=env)
+                    self.assertEqual(
+                        (proc.status, proc.stderr),
+                        (1, b"%s: write error: %s" % (name.encode(), error) + BUILD.line_end))
+
 
 def main(argv):
-    global VERSION, BUILD, WINDOWS
+    global VERSION, BUILD, WINDOWS, SYSTEM_STAND_IN
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True,
                         help="path of the stddev executable")
@@ -200,11 +225,14 @@ def main(argv):
     harness.add_build_options(parser)
     parser.add_argument("--expect-version", default=None,
                         help="the version --version must print")
+    parser.add_argument("--system-stand-in",
+                        help="the library preloaded to show the programs another system")
     args, rest = parser.parse_known_args(argv[1:])
     PROGRAMS["stddev"] = os.path.abspath(args.stddev)
     PROGRAMS["stddev-testdata"] = os.path.abspath(args.testdata)
     BUILD = harness.Build.from_args(args, timeout=30.0)
     VERSION = args.expect_version
+    SYSTEM_STAND_IN = args.system_stand_in and os.path.abspath(args.system_stand_in)
     WINDOWS = args.stddev.endswith(".exe")
     return harness.run_tests(argv[0], rest, PROGRAMS.values())
 
