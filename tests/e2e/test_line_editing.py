@@ -215,14 +215,31 @@ class EditingKeysTest(unittest.TestCase):
         (b"1 3\x01\x0b\x19", ["1.414214"]),              # Ctrl-A, Ctrl-K, Ctrl-Y: yank it back
     ]
 
-    def test_every_editing_key(self):
+    # What the history keeps: a line entered twice in a row once, an empty
+    # line not at all, and each line without its line end.
+    HISTORY = [
+        (b"1 3", ["1.414214"]),
+        (b"1 2", ["0.707107"]),
+        (b"1 2", ["0.707107"]),
+        (UP + UP, ["1.414214"]),                         # past "1 2" once
+        (b"", [TOO_FEW]),
+        (UP, ["1.414214"]),                              # not the empty line
+    ]
+
+    def run_session(self, steps):
         s = Session(self, editing=True)
         s.read_until(b"> ")
-        for typed, expected in self.KEYS:
+        for typed, expected in steps:
             self.assertEqual(s.enter(typed), expected, typed)
         self.assertEqual(s.enter(b"exit"), END)
         status, rest = s.finish()
         self.assertEqual(status, 0, rest)
+
+    def test_every_editing_key(self):
+        self.run_session(self.KEYS)
+
+    def test_history(self):
+        self.run_session(self.HISTORY)
 
 
 @unittest.skipIf(harness.termios is None, "no pseudo-terminals on this host")
