@@ -83,6 +83,19 @@ constexpr std::string_view version_line = "  --version          print the versio
 
 std::string info_options_help() { return std::string("Options:\n").append(help_line).append(version_line); }
 
+// `text` with its ',' and ';' quoted as this system quotes them, as the
+// messages quote them: "," on Windows.
+std::string with_native_quotes(std::string text) {
+    for (const std::string_view c : {",", ";"}) {
+        const std::string posix = "'" + std::string(c) + "'";
+        const std::string native = quoted_argument(c);
+        for (std::size_t at = 0; (at = text.find(posix, at)) != std::string::npos; at += native.size()) {
+            text.replace(at, posix.size(), native);
+        }
+    }
+    return text;
+}
+
 std::string run_options_help() {
     return std::string(
                "Options:\n"
@@ -135,7 +148,8 @@ std::optional<std::uint64_t> parse_digits(std::string_view text) {
 // One option or operand of a command line, in order.
 struct item {
     int code;
-    std::string value;  // an operand, or an option's value
+    std::string value;      // an operand, or an option's value
+    std::size_t index = 0;  // an operand's argument: args[index]
 };
 
 bool is_windows_help(std::string_view arg) {
@@ -174,8 +188,9 @@ std::string long_option_fault(std::string_view arg, const ::option* options) {
 // args[1..] by getopt_long with `short_options` and `options`: every
 // option and every operand in order, the arguments after "--" as
 // operands. Throws usage_error for the first fault.
-std::vector<item> scan(std::span<const std::string> args, const char* short_options, const ::option* options) {
-    std::vector<std::string> copies(args.begin(), args.end());
+std::vector<item> scan(std::span<const platform::argument> args, const char* short_options, const ::option* options) {
+    std::vector<std::string> copies;
+    for (const platform::argument& arg : args) copies.push_back(arg.text);
     if (copies.empty()) copies.emplace_back(program_name);
     std::vector<char*> argv;
     for (std::string& arg : copies) argv.push_back(arg.data());
@@ -204,12 +219,16 @@ std::vector<item> scan(std::span<const std::string> args, const char* short_opti
         std::string value = ::optarg != nullptr ? ::optarg : "";
         if (code == operand && is_windows_help(value)) {
             items.push_back({help, {}});
+        } else if (code == operand) {
+            // getopt_long gives an operand as the argument itself.
+            const auto index = static_cast<std::size_t>(std::find(argv.begin(), argv.end(), ::optarg) - argv.begin());
+            items.push_back({code, std::move(value), index});
         } else {
             items.push_back({code, std::move(value)});
         }
     }
     for (auto i = static_cast<std::size_t>(std::max(::optind, 1)); i < copies.size(); ++i) {
-        items.push_back({operand, copies[i]});
+        items.push_back({operand, copies[i], i});
     }
     return items;
 }
@@ -218,8 +237,9 @@ std::vector<item> scan(std::span<const std::string> args, const char* short_opti
 char delimiter_of(std::string_view text) {
     if (text.size() != 1 || static_cast<unsigned char>(text[0]) >= 0x80 || text[0] == '"' || text[0] == '\n' ||
         text[0] == '\r') {
-        throw usage_error("invalid delimiter " + quoted_argument(text) +
-                          ": one ASCII character such as ',' ';' or a tab, not '\"' or a line end");
+        throw usage_error("invalid delimiter " + quoted_argument(text) + ": one ASCII character such as " +
+                          quoted_argument(",") + " " + quoted_argument(";") + " or a tab, not " +
+                          quoted_argument("\"") + " or a line end");
     }
     return text[0];
 }
@@ -245,7 +265,8 @@ std::optional<fields::field_choice> field_choice_of(const std::optional<std::str
     choice.decimal_comma = decimal_comma;
     choice.delimiter = delimiter ? delimiter_of(*delimiter) : decimal_comma ? ';' : ',';
     if (decimal_comma && choice.delimiter == ',') {
-        throw usage_error("option '--decimal-comma' needs a delimiter other than ',', such as -d ';'");
+        throw usage_error("option " + quoted_argument("--decimal-comma") + " needs a delimiter other than " +
+                          quoted_argument(",") + ", such as -d " + quoted_argument(";"));
     }
     if (field) set_field(choice, *field);
     return choice;
@@ -278,17 +299,41 @@ void answer(const program_info& program, int action, std::string_view usage, std
     platform::close_stdout();
 }
 
+// The FILE operands of `operands`, each pattern among them replaced by the
+// files it matches.
+std::vector<std::string> expanded_operands(std::span<const platform::argument> args, std::vector<item>& operands) {
+    std::vector<std::string> files;
+    for (item& i : operands) {
+        const platform::argument* arg = i.index < args.size() ? &args[i.index] : nullptr;
+        if (arg == nullptr || !arg->matches) {
+            files.push_back(std::move(i.value));
+            continue;
+        }
+        std::vector<std::string> names = arg->matches();
+        if (names.empty()) throw io_error("no file matches " + quoted_name(i.value));
+        for (std::string& name : names) files.push_back(std::move(name));
+    }
+    return files;
+}
+
 }  // namespace
 
 std::optional<run_options> read_command_line(const program_info& program, std::span<const std::string> args) {
+    std::vector<platform::argument> plain;
+    for (const std::string& arg : args) plain.push_back({arg, {}});
+    return read_command_line(program, plain);
+}
+
+std::optional<run_options> read_command_line(const program_info& program, std::span<const platform::argument> args) {
     run_options options;
+    std::vector<item> operands;
     int action = 0;                          // help or version, whichever came first
     std::optional<std::string> digits_text;  // checked once --exact is known
     std::optional<std::string> delimiter_text, field_text;
     bool decimal_comma_given = false;
     // -d and -f, each given once.
     auto once = [](std::optional<std::string>& value, std::string text, std::string_view name) {
-        if (value) throw usage_error("option '--" + std::string(name) + "' may be given once");
+        if (value) throw usage_error("option " + quoted_argument("--" + std::string(name)) + " may be given once");
         value = std::move(text);
     };
     auto items = program.takes_run_options ? scan(args, run_short_options, run_options_table)
@@ -297,7 +342,7 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
         switch (i.code) {
         case operand:
             if (!program.takes_run_options) throw usage_error("extra operand " + quoted_argument(i.value));
-            options.files.push_back(std::move(i.value));
+            operands.push_back(std::move(i));
             break;
         case max_memory:
             options.max_memory = parse_size(i.value);
@@ -333,17 +378,18 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
     options.fields = field_choice_of(delimiter_text, field_text, decimal_comma_given);
     if (action == 0) {
         if (options.merge && options.fields) {
-            throw usage_error(
-                "option '--merge' reads partial lines, not fields: it takes no -d, -f or --decimal-comma");
+            throw usage_error("option " + quoted_argument("--merge") +
+                              " reads partial lines, not fields: it takes no -d, -f or --decimal-comma");
         }
         if (options.partial && !options.exact && !options.merge) {
             throw usage_error("option " + quoted_argument("--partial") + " needs " + quoted_argument("--exact") +
                               " or " + quoted_argument("--merge"));
         }
+        options.files = expanded_operands(args, operands);
         return options;
     }
     if (program.takes_run_options) {
-        answer(program, action, "[OPTION]... [FILE]...", run_options_help());
+        answer(program, action, "[OPTION]... [FILE]...", with_native_quotes(run_options_help()));
     } else {
         answer(program, action, "[OPTION]...", info_options_help());
     }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "field_reader.hpp"
+#include "platform/environment.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -77,6 +78,12 @@ struct program_info {
 // gives the options, all defaults for no arguments. Throws usage_error for
 // a fault, writing nothing; io_error "write error: REASON" when the text
 // cannot be written.
+// An operand that is a pattern (platform::argument's `matches`, Windows
+// only) stands for the files it matches, in their order; one that matches
+// none is refused, once the rest of the line has been checked, with
+// io_error "no file matches PATTERN". An option's value is never a
+// pattern, and a name a pattern gives is never an option.
+std::optional<run_options> read_command_line(const program_info& program, std::span<const platform::argument> args);
 std::optional<run_options> read_command_line(const program_info& program, std::span<const std::string> args);
 
 // When every FILE operand looks like a number, so that the user may have

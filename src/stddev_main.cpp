@@ -30,8 +30,9 @@ constexpr std::string_view about =
     "from the FILEs in order, as one list, or from standard input when there\n"
     "is none; \"-\" is standard input. The end of each FILE ends a number, and\n"
     "a Ctrl-Z that ends a FILE or standard input is its end mark. A FILE with\n"
-    "* or ? that is not in double quotes stands for the files it matches, in\n"
-    "the order of their names: data\\*.txt.\n"
+    "* or ? outside double quotes stands for the files it matches, in the\n"
+    "order of their names (data\\*.txt, \"My Data\"\\*.txt), and is an error\n"
+    "when it matches none; a * or ? in double quotes is itself.\n"
     "\n"
     "From files or a pipe (batch mode): every number of the whole input\n"
     "counts, tokens that are not numbers are skipped, and one line is printed.\n"
@@ -91,7 +92,7 @@ constexpr stddev::program_info program{
 
 int main(int argc, char** argv) {
     return stddev::run_guarded(program.name, [argc, argv] {
-        const std::vector<std::string> args = stddev::platform::arguments(argc, argv);
+        const std::vector<stddev::platform::argument> args = stddev::platform::arguments(argc, argv);
         const std::optional<stddev::run_options> options = stddev::read_command_line(program, args);
         if (!options) return;
         stddev::run(*options);

@@ -78,7 +78,7 @@ void make_data_directory() {
 
 int main(int argc, char** argv) {
     return stddev::run_guarded(program.name, [argc, argv] {
-        const std::vector<std::string> args = stddev::platform::arguments(argc, argv);
+        const std::vector<stddev::platform::argument> args = stddev::platform::arguments(argc, argv);
         if (!stddev::read_command_line(program, args)) return;
         make_data_directory();
         stddev::generate_test_data([](const stddev::test_data_file& file) {

@@ -110,7 +110,14 @@ TEST(CommandLine, Refusals) {
              " " + q("--partial") + " " + q("--strict") + " " + q("--version")},
         {{"-f"}, "option requires an argument -- " + q("f")},
         {{"--merge", "-f", "2"},
-         "option '--merge' reads partial lines, not fields: it takes no -d, -f or --decimal-comma"},
+         "option " + q("--merge") + " reads partial lines, not fields: it takes no -d, -f or --decimal-comma"},
+        {{"-f", "1", "--field", "2"}, "option " + q("--field") + " may be given once"},
+        {{"-d", ",,"},
+         "invalid delimiter " + q(",,") + ": one ASCII character such as " + q(",") + " " + q(";") + " or a tab, not " +
+             q("\"") + " or a line end"},
+        // The advice as the user's shell takes it: -d ';' or -d ";".
+        {{"--decimal-comma", "-d,"},
+         "option " + q("--decimal-comma") + " needs a delimiter other than " + q(",") + ", such as -d " + q(";")},
         {{"--max-memory", "12Q"}, "invalid size " + q("12Q") + "; SIZE is " + std::string(stddev::size_forms)},
         {{"--max-memory="}, "invalid size " + q("") + "; SIZE is " + std::string(stddev::size_forms)},
         // Checked before --help answers.
@@ -157,6 +164,47 @@ TEST(CommandLine, InfoProgramRefusesTheShortOptionsOfARun) {
         } catch (const stddev::usage_error& e) {
             EXPECT_EQ(e.what(), message);
         }
+    }
+}
+
+// A pattern (a Windows argument with a wildcard outside quotes) stands for
+// its matches as an operand, and for itself as an option's value; what it
+// gives is an operand, whatever it looks like.
+TEST(CommandLine, PatternsAreExpandedAsOperandsOnly) {
+    using stddev::platform::argument;
+    int asked = 0;
+    auto pattern = [&asked](const char* text, std::vector<std::string> names) {
+        return argument{text, [&asked, names] {
+                            ++asked;
+                            return names;
+                        }};
+    };
+    const std::vector<argument> args = {
+        {"stddev", {}},
+        {"a", {}},
+        pattern("*.txt", {"-x.txt", "--exact.txt", "b.txt"}),
+        {"-d", {}},
+        pattern("*", {"data.star"}),
+        pattern("--field=?", {"--field=2"}),
+        {"--", {}},
+        pattern("c*", {"c1", "c2"}),
+    };
+    const std::optional<stddev::run_options> options = stddev::read_command_line(program, args);
+    ASSERT_TRUE(options.has_value());
+    EXPECT_EQ(options->files, (std::vector<std::string>{"a", "-x.txt", "--exact.txt", "b.txt", "c1", "c2"}));
+    EXPECT_FALSE(options->exact);
+    ASSERT_TRUE(options->fields.has_value());
+    EXPECT_EQ(options->fields->delimiter, '*');
+    EXPECT_EQ(options->fields->name, "?");
+    EXPECT_EQ(asked, 2);
+
+    // Matching nothing is a failure of its own, named so.
+    const std::vector<argument> none = {{"stddev", {}}, {"a", {}}, pattern("n*.txt", {})};
+    try {
+        stddev::read_command_line(program, none);
+        ADD_FAILURE() << "accepted";
+    } catch (const stddev::io_error& e) {
+        EXPECT_EQ(e.what(), "no file matches " + stddev::quoted_name("n*.txt"));
     }
 }
 

@@ -30,6 +30,9 @@ TEST(WindowsArguments, SplitAsTheCRuntimeSplits) {
         {L"p a\\\\\\\"b", {{L"p"}, {L"a\\\"b"}}},
         // "" inside quotes is a quote, and the quotes go on.
         {L"p \"a\"\"b c\"", {{L"p"}, {L"a\"b c", true}}},
+        // ... at the end of the line too; outside quotes "" is nothing.
+        {L"p \"x\"\"", {{L"p"}, {L"x\"", true}}},
+        {L"p a\"\"b", {{L"p"}, {L"ab", true}}},
         {L"p *.txt \"*.txt\" *\".txt\"", {{L"p"}, {L"*.txt"}, {L"*.txt", true}, {L"*.txt", true}}},
         // The program's name: quotes toggle, backslashes stay.
         {L"\"a\\\"b c", {{L"a\\b", true}, {L"c"}}},
@@ -73,15 +76,31 @@ TEST_F(Wildcards, FilesSortedWithTheDirectoryAsWritten) {
     EXPECT_TRUE(windows::wildcard_matches(in_dir(L"su*\\*.txt")).empty());
 }
 
-TEST_F(Wildcards, OnlyUnquotedArgumentsAreExpanded) {
-    const std::wstring pattern = in_dir(L"*.csv");
-    const std::string csv = windows::utf8_of(pattern.data(), pattern.size());
-    const std::wstring line = L"*.csv " + pattern + L" \"" + pattern + L"\" " + in_dir(L"*.none");
-    const std::wstring none = in_dir(L"*.none");
+TEST_F(Wildcards, APatternIsWhatStandsOutsideQuotes) {
+    const std::wstring dir = dir_.wstring();
     const std::wstring match = in_dir(L"e.csv");
-    EXPECT_EQ(windows::expanded_arguments(line),
-              (std::vector<std::string>{"*.csv", windows::utf8_of(match.data(), match.size()), csv,
-                                        windows::utf8_of(none.data(), none.size())}));
+    struct {
+        std::wstring typed;  // after the program's name
+        std::vector<std::wstring> matches;
+    } cases[] = {
+        {in_dir(L"*.csv"), {match}},
+        // The directory quoted, the wildcard not.
+        {L"\"" + dir + L"\"\\*.csv", {match}},
+        {L"\"" + dir + L"\\\\\"?.csv", {match}},
+        // A quoted wildcard is itself, which no name holds: nothing
+        // matches, whatever wildcard stands beside it.
+        {L"\"" + in_dir(L"*.csv") + L"\"", {}},
+        {dir + L"\\\\\"?\"*.csv", {}},
+        {in_dir(L"*.none"), {}},
+        {in_dir(L"e.csv"), {}},  // no pattern
+    };
+    for (const auto& c : cases) {
+        const std::vector<windows::command_line_argument> args = windows::split_command_line(L"p " + c.typed);
+        ASSERT_EQ(args.size(), 2u);
+        std::vector<std::string> want;
+        for (const std::wstring& name : c.matches) want.push_back(windows::utf8_of(name.data(), name.size()));
+        EXPECT_EQ(windows::pattern_matches(args[1]), want) << windows::utf8_of(c.typed.data(), c.typed.size());
+    }
 }
 
 }  // namespace

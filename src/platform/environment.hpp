@@ -4,17 +4,27 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace stddev::platform {
 
-// The arguments argv[0..argc) in UTF-8. On Windows they come from the
-// wide command line, so any Unicode file name survives, split as the C
-// runtime splits it, and an argument holding * or ? that was not quoted
-// is replaced by the files it matches (platform/windows_arguments.hpp);
-// elsewhere they are argv as it stands, the shell having expanded them.
-std::vector<std::string> arguments(int argc, const char* const* argv);
+// One argument of the command line, in UTF-8. On Windows an argument
+// whose * or ? stands outside double quotes is a pattern, and `matches`
+// gives the files it matches (platform/windows_arguments.hpp): the
+// command line reader asks for it for an operand, never for an option or
+// an option's value. Elsewhere the shell has expanded wildcards, and
+// `matches` is empty.
+struct argument {
+    std::string text;
+    std::function<std::vector<std::string>()> matches;
+};
+
+// The arguments argv[0..argc). On Windows they come from the wide command
+// line, so any Unicode file name survives, split as the C runtime splits
+// it; elsewhere they are argv as it stands.
+std::vector<argument> arguments(int argc, const char* const* argv);
 
 // The physical memory of the machine in bytes; 0 when unknown.
 std::uint64_t physical_memory();

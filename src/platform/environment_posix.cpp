@@ -6,7 +6,11 @@
 
 namespace stddev::platform {
 
-std::vector<std::string> arguments(int argc, const char* const* argv) { return {argv, argv + argc}; }
+std::vector<argument> arguments(int argc, const char* const* argv) {
+    std::vector<argument> args;
+    for (int i = 0; i < argc; ++i) args.push_back({argv[i], {}});
+    return args;
+}
 
 std::uint64_t physical_memory() {
     long pages = ::sysconf(_SC_PHYS_PAGES);

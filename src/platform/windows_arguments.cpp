@@ -10,8 +10,6 @@ namespace {
 
 bool is_blank(wchar_t c) { return c == L' ' || c == L'\t'; }
 
-bool has_wildcard(std::wstring_view text) { return text.find_first_of(L"*?") != std::wstring_view::npos; }
-
 // Closes a FindFirstFileExW search however the caller leaves.
 class search {
 public:
@@ -79,7 +77,10 @@ std::vector<command_line_argument> split_command_line(std::wstring_view line) {
                 ++at;
             } else {
                 arg.text.append(backslashes, L'\\');
-                if (at < line.size() && (in_quotes || !is_blank(line[at]))) arg.text.push_back(line[at++]);
+                if (at < line.size() && (in_quotes || !is_blank(line[at]))) {
+                    if (line[at] == L'*' || line[at] == L'?') (in_quotes ? arg.quoted_wildcard : arg.pattern) = true;
+                    arg.text.push_back(line[at++]);
+                }
             }
         }
         args.push_back(std::move(arg));
@@ -105,20 +106,11 @@ std::vector<std::wstring> wildcard_matches(std::wstring_view pattern) {
     return names;
 }
 
-std::vector<std::string> expanded_arguments(std::wstring_view line) {
-    std::vector<std::string> args;
-    const std::vector<command_line_argument> split = split_command_line(line);
-    for (std::size_t i = 0; i < split.size(); ++i) {
-        const command_line_argument& arg = split[i];
-        std::vector<std::wstring> matches;
-        if (i > 0 && !arg.quoted && has_wildcard(arg.text)) matches = wildcard_matches(arg.text);
-        if (matches.empty()) {
-            args.push_back(utf8_of(arg.text.data(), arg.text.size()));
-        } else {
-            for (const std::wstring& name : matches) args.push_back(utf8_of(name.data(), name.size()));
-        }
-    }
-    return args;
+std::vector<std::string> pattern_matches(const command_line_argument& arg) {
+    std::vector<std::string> names;
+    if (!arg.pattern || arg.quoted_wildcard) return names;
+    for (const std::wstring& name : wildcard_matches(arg.text)) names.push_back(utf8_of(name.data(), name.size()));
+    return names;
 }
 
 }  // namespace stddev::platform::windows

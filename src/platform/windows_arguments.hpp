@@ -1,7 +1,8 @@
 // Windows: the command line as the C runtime makes argv of it, and the
 // wildcard expansion of the runtime's setargv: an argument holding * or ?
-// that the user did not quote stands for the files it matches. cmd and
-// PowerShell leave wildcards to the program.
+// outside double quotes stands for the files it matches. cmd and
+// PowerShell leave wildcards to the program, and the command line reader
+// asks for the matches of its operands only (platform/environment.hpp).
 #pragma once
 
 #include <string>
@@ -12,7 +13,9 @@ namespace stddev::platform::windows {
 
 struct command_line_argument {
     std::wstring text;
-    bool quoted = false;  // some of it stood between double quotes
+    bool quoted = false;           // some of it stood between double quotes
+    bool pattern = false;          // a * or ? of it stood outside them
+    bool quoted_wildcard = false;  // a * or ? of it stood inside them
 };
 
 // `line` split as the Microsoft C runtime splits GetCommandLineW() into
@@ -30,9 +33,10 @@ std::vector<command_line_argument> split_command_line(std::wstring_view line);
 // Empty when nothing matches or the directory cannot be read.
 std::vector<std::wstring> wildcard_matches(std::wstring_view pattern);
 
-// The arguments of `line` in UTF-8, each that holds * or ? and was not
-// quoted replaced by its matches in order, or left as it is when nothing
-// matches. The program's name is never expanded.
-std::vector<std::string> expanded_arguments(std::wstring_view line);
+// The files an argument stands for, in UTF-8, when it is a pattern: the
+// matches of its text, where its quoted * and ? are themselves, so that
+// with one among them nothing matches (no file name holds them). Empty
+// when nothing matches, or the argument is no pattern.
+std::vector<std::string> pattern_matches(const command_line_argument& arg);
 
 }  // namespace stddev::platform::windows

@@ -19,6 +19,7 @@ Windows' does.
 import argparse
 import functools
 import os
+import shlex
 import subprocess
 import sys
 import unittest
@@ -110,23 +111,50 @@ class WildcardTest(Case):
         run = self.run_in_cmd(["attrib +h a.txt", "stddev.exe *.txt"])
         self.assertResult(run, [3, 8])
 
-    def test_pattern_matching_nothing_stays(self):
-        run = self.run_program(["nothing*.txt"])
-        if WINDOWS:
-            self.assertEqual((run.status, run.stdout), (1, b""))
-            self.assertTrue(run.stderr.startswith(b'stddev: cannot open "nothing*.txt": '), run.stderr)
-        else:
-            self.assertFails(run, 1, "stddev: cannot open 'nothing*.txt': No such file or directory")
+    def test_pattern_matching_nothing(self):
+        if not WINDOWS:
+            self.assertFails(self.run_program(["nothing*.txt"]), 1,
+                             "stddev: cannot open 'nothing*.txt': No such file or directory")
+            return
+        # Nothing read, whatever else the line names; a folder that is not
+        # there matches nothing either.
+        for typed, shown in (("nothing*.txt", '"nothing*.txt"'), ("a.txt nothing*.txt", '"nothing*.txt"'),
+                             ("none\\?.txt", '"none\\?.txt"'), ('"?"*.txt', '"?*.txt"')):
+            with self.subTest(typed=typed):
+                self.assertFails(self.run_in_cmd(["stddev.exe %s" % typed]), 1, "stddev: no file matches " + shown)
 
     @windows_only
     def test_quoted_pattern_is_a_name(self):
-        for typed in ('"*.txt"', '"*".txt', '*".txt"'):
+        for typed in ('"*.txt"', '"*".txt'):
             with self.subTest(typed=typed):
                 run = self.run_in_cmd(["stddev.exe %s" % typed])
                 self.assertEqual((run.status, run.stdout), (1, b""))
                 self.assertTrue(run.stderr.startswith(b'stddev: cannot open "*.txt": '), run.stderr)
         # Unquoted in cmd, and a quoted name beside it.
         self.assertResult(self.run_in_cmd(['stddev.exe *.csv "b c.txt"']), [1000, 3])
+
+    @windows_only
+    def test_wildcard_outside_quotes_expands_the_quoted_rest(self):
+        os.mkdir(self.path("My Data"))
+        write(os.path.join(self.path("My Data"), "x.txt"), b"2\n")
+        write(os.path.join(self.path("My Data"), "y.txt"), b"4\n")
+        for typed, values in (('"My Data"\\*.txt', [2, 4]), ('*".txt"', [1, 3, 8]), ('"My Data\\x".*', [2])):
+            with self.subTest(typed=typed):
+                self.assertResult(self.run_in_cmd(["stddev.exe %s" % typed]), values)
+
+    @windows_only
+    def test_expanded_names_are_never_options(self):
+        # Each of these names would be an option, or take the next as its
+        # value, were it typed.
+        for name, value in (("-d.txt", b"5\n"), ("--exact.txt", b"7\n"), ("--.txt", b"9\n")):
+            write(self.path(name), value)
+        with self.subTest(typed="*.txt"):
+            self.assertResult(self.run_in_cmd(["stddev.exe *.txt"]), [9, 7, 5, 1, 3, 8])
+        # Nor is an option's value ever a pattern: -d takes the * itself.
+        write(self.path("data.star"), b"a*1\nb*3\n")
+        for typed in ("-d * -f 2 data.star", "-d* --field=2 data.star", "--delimiter=* -f 2 *.star"):
+            with self.subTest(typed=typed):
+                self.assertResult(self.run_in_cmd(["stddev.exe " + typed]), [1, 3])
 
 
 class HelpTest(Case):
@@ -194,6 +222,36 @@ class NamesTest(Case):
                 prefix = ("stddev: cannot open %s: " % (by_cmd if WINDOWS else by_shell)).encode()
                 self.assertTrue(run.stderr.startswith(prefix), (prefix, run.stderr))
                 self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
+
+
+class MessageQuotingTest(Case):
+    def test_advice_runs_as_shown(self):
+        advice = "-d " + quoted(";")
+        self.assertUsageError(self.run_program(["--decimal-comma", "-d", ","]),
+                              "option %s needs a delimiter other than %s, such as %s"
+                              % (quoted("--decimal-comma"), quoted(","), advice))
+        write(self.path("data.csv"), b"1,5;x\n3,5;y\n")
+        typed = "--decimal-comma %s -f 1 data.csv" % advice
+        if WINDOWS:
+            run = self.run_in_cmd(["stddev.exe " + typed])
+        else:
+            program = " ".join(shlex.quote(word) for word in BUILD.runner + [PROGRAMS["stddev"]])
+            run = BUILD.run_batch(["sh", "-c", program + " " + typed], cwd=self.cwd, behind_runner=False)
+        self.assertResult(run, [1.5, 3.5])
+
+    @windows_only
+    def test_one_quoting_on_windows(self):
+        # Every quote a double one, as cmd's; help included.
+        for args in (["-d", ",,"], ["-d", '"'], ["-f", "1", "-f", "2"], ["--merge", "-f", "2"], ["--partial"],
+                     ["--exactly"], ["-x"], ["--digits=x"], ["-d"], ["--decimal-comma", "-d", ","]):
+            with self.subTest(args=args):
+                run = self.run_program(args)
+                self.assertEqual((run.status, run.stdout), (2, b""))
+                self.assertNotIn(b"'", run.stderr)
+                self.assertIn(b'"', run.stderr)
+        text = self.run_program(["/?"]).stdout
+        self.assertIn(b'(",", ";", a tab...)', text)
+        self.assertIn(b'-d then defaults to ";" and may not be ","', text)
 
 
 class TemporaryDirectoryTest(Case):
