@@ -26,10 +26,11 @@ inline constexpr test_data_file test_data_files[] = {
 // uniform in [-1000, 1000], one per line in the shortest text that reads
 // back to the same double (text::shortest) and a line end. The generator
 // is seeded from system entropy on first use, so every call writes new
-// values. Each file is written under a temporary name in its directory and
-// renamed over the earlier one once complete and closed; one that exists
-// and is not a regular file (a FIFO, a device) is written in place. Does
-// not create test_data_dir: without it the first open fails and nothing is
+// values. Each file replaces the earlier one only once complete and closed
+// (platform::replacing_file); until then a kill leaves nothing of it (but
+// SIGKILL where the file system has no O_TMPFILE). One that exists and is
+// not a regular file (a FIFO, a device) is written in place. Does not
+// create test_data_dir: without it the first open fails and nothing is
 // written. Throws io_error "cannot open PATH: REASON" or "cannot write
 // PATH: REASON" (the final flush and close included); files finished
 // before keep their new content, the one being written keeps its earlier

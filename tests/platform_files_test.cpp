@@ -126,19 +126,60 @@ TEST_F(Directory, IsMadeOrFoundAndAFileInTheWayIsAnError) {
 
 using ReplacingFile = InDirectory;
 
-TEST_F(ReplacingFile, IsWrittenUnderAHiddenNameBesideIt) {
+// The names in `dir`, sorted.
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string content_of(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Until commit the earlier file stands and the fresh one has no name (on
+// Windows a hidden one, marked for deletion however the process ends).
+TEST_F(ReplacingFile, LeavesNothingBesideTheEarlierFileUntilWhole) {
+    const std::string name = write("x.txt", "earlier\n");
+    platform::replacing_file file(name);
+    file.write("1\n");
+    const std::vector<std::string> names = names_in(dir_);
+#ifdef _WIN32
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].rfind(".x.txt.", 0), 0u) << names[0];
+    EXPECT_GT(names[0].size(), std::string(".x.txt.").size()) << names[0];
+#else
+    EXPECT_EQ(names, std::vector<std::string>{"x.txt"});
+#endif
+    EXPECT_EQ(content_of(name), "earlier\n");
+    file.commit();
+    EXPECT_EQ(content_of(name), "1\n");
+    EXPECT_EQ(names_in(dir_), std::vector<std::string>{"x.txt"});
+}
+
+// A rename the system refuses (a directory has taken the name meanwhile)
+// is reported with the system's reason, and the fresh file is gone.
+TEST_F(ReplacingFile, ARenameRefusedIsReportedWithItsReasonAndLeavesNothing) {
     const std::string name = path("x.txt");
     platform::replacing_file file(name);
     file.write("1\n");
-    std::vector<std::string> names;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
-    ASSERT_EQ(names.size(), 1u);
-    EXPECT_EQ(names[0].rfind(".x.txt.", 0), 0u) << names[0];
-    EXPECT_GT(names[0].size(), std::string(".x.txt.").size()) << names[0];
-    file.commit();
-    std::ifstream in(name, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "1\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    fs::create_directory(name);
+#ifdef _WIN32
+    const std::string reason = platform::windows::error_text(ERROR_ACCESS_DENIED);
+#else
+    const std::string reason = std::strerror(EISDIR);
+#endif
+    std::string message = "no io_error";
+    try {
+        file.commit();
+    } catch (const stddev::io_error& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, "cannot write " + stddev::quoted_name(name) + ": " + reason);
+    EXPECT_EQ(names_in(dir_), std::vector<std::string>{"x.txt"});
+    EXPECT_TRUE(fs::is_directory(name));
 }
 
 using TemporaryFile = InDirectory;
@@ -162,6 +203,29 @@ TEST_F(TemporaryFile, GivesBackWhatWasWrittenAtAnyOffsetAndLeavesNothing) {
         EXPECT_EQ(file.read_at(written.size(), part.data(), part.size()), 0u);
     }
     EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// In the directory named, which has no closing separator, not beside it
+// under a name that starts with the directory's.
+TEST_F(TemporaryFile, IsMadeInTheDirectoryNamed) {
+    const std::string sibling_start = dir_.filename().string() + "stddev-";
+    platform::temporary_file file(dir_.string());
+#ifdef _WIN32
+    const std::vector<std::string> names = names_in(dir_);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind("stddev-", 0), 0u) << names[0];
+#else
+    // No name; /proc shows where it is.
+    EXPECT_TRUE(fs::is_empty(dir_));
+    std::vector<std::string> here;
+    for (const fs::directory_entry& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string to = fs::read_symlink(e.path(), ec).string();
+        if (to.rfind(dir_.string() + "/", 0) == 0) here.push_back(to);
+    }
+    EXPECT_EQ(here.size(), 1u);
+#endif
+    for (const std::string& name : names_in(dir_.parent_path())) EXPECT_NE(name.rfind(sibling_start, 0), 0u) << name;
 }
 
 TEST_F(TemporaryFile, ADirectoryThatIsMissingIsNamed) {

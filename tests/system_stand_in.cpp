@@ -1,6 +1,6 @@
-// Preloaded into stddev by the end-to-end tests (LD_PRELOAD), to show it a
-// system it cannot be given otherwise; each change is asked for by an
-// environment variable of the test:
+// Preloaded into stddev and stddev-testdata by the end-to-end tests
+// (LD_PRELOAD), to show them a system they cannot be given otherwise; each
+// change is asked for by an environment variable of the test:
 //   STAND_IN_PHYSICAL_MEMORY=BYTES  sysconf gives that much physical memory
 //   STAND_IN_NO_O_TMPFILE=1         open refuses O_TMPFILE as a file system
 //                                   without it does (EOPNOTSUPP)
@@ -8,12 +8,17 @@
 //                                   and reports no error (gives 0)
 //   STAND_IN_STDOUT_CLOSE_FAILS=1   closing standard output fails after it
 //                                   closed, as a delayed write error (EIO)
+//   STAND_IN_STOP_PAST_BYTES=N      the process stops itself (SIGSTOP), once,
+//                                   before a write that would take a regular
+//                                   file past N bytes: caught mid-write
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +70,14 @@ extern "C" int open64(const char* path, int flags, ...) {
 extern "C" ssize_t write(int fd, const void* buf, size_t count) {
     static const auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
     if (fd == STDOUT_FILENO && count > 0 && std::getenv("STAND_IN_STDOUT_TAKES_NOTHING") != nullptr) return 0;
+    static const char* const stop_past = std::getenv("STAND_IN_STOP_PAST_BYTES");
+    static bool stopped = false;
+    struct stat st {};
+    if (stop_past != nullptr && !stopped && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<unsigned long long>(st.st_size) + count > std::strtoull(stop_past, nullptr, 10)) {
+        stopped = true;
+        ::raise(SIGSTOP);
+    }
     return real(fd, buf, count);
 }
 

@@ -26,12 +26,12 @@ std::optional<std::uint64_t> disk_file_size(HANDLE h) {
 }
 
 HANDLE create_fresh_file(const std::wstring& prefix, std::wstring_view suffix, DWORD access, DWORD flags_and_attributes,
-                         std::wstring& name) {
+                         std::wstring& name, DWORD share) {
     const std::wstring base = prefix + std::to_wstring(::GetCurrentProcessId()) + L"-";
     for (unsigned attempt = 0;; ++attempt) {
         std::wstring tried = base + std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(attempt);
         tried.append(suffix);
-        HANDLE h = ::CreateFileW(tried.c_str(), access, 0, nullptr, CREATE_NEW, flags_and_attributes, nullptr);
+        HANDLE h = ::CreateFileW(tried.c_str(), access, share, nullptr, CREATE_NEW, flags_and_attributes, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             name = std::move(tried);
             return h;

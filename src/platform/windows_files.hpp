@@ -24,11 +24,11 @@ DWORD write_all(HANDLE h, std::string_view text);
 std::optional<std::uint64_t> disk_file_size(HANDLE h);
 
 // Makes a new file `prefix` + a fresh part + `suffix` with CreateFileW's
-// `access` and `flags_and_attributes`, shared with no one: the fresh part is
-// the process id, the time and a count, tried until a name is free. Gives
-// the handle and sets `name`, or gives INVALID_HANDLE_VALUE with the error
-// for GetLastError.
+// `access` and `flags_and_attributes`, shared as `share` says (with no one
+// by default): the fresh part is the process id, the time and a count,
+// tried until a name is free. Gives the handle and sets `name`, or gives
+// INVALID_HANDLE_VALUE with the error for GetLastError.
 HANDLE create_fresh_file(const std::wstring& prefix, std::wstring_view suffix, DWORD access, DWORD flags_and_attributes,
-                         std::wstring& name);
+                         std::wstring& name, DWORD share = 0);
 
 }  // namespace stddev::platform::windows

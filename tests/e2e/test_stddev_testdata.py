@@ -6,23 +6,31 @@ are checked line by line against Python's own float reading and repr (an
 independent implementation of shortest round-trip text), then fed to stddev.
 
     python3 test_stddev_testdata.py --stddev PATH --testdata PATH
+                                    [--system-stand-in PATH]
                                     [--runner CMD] [--crlf] [--wine-log FILE]
                                     [unittest options and test names]
+
+The program killed while it writes data2.txt (KilledWhileWritingTest) is
+caught there by the system stand-in on Linux, which stops it; under Wine
+the test stops it when it sees the file's hidden name grow.
 """
 
 import argparse
 import math
 import os
 import re
+import signal
 import stat
 import subprocess
 import sys
 import threading
+import time
 
 import harness
 
 STDDEV = None    # path of the stddev executable
 TESTDATA = None  # path of the stddev-testdata executable
+SYSTEM_STAND_IN = None  # the library that shows a program another system, if built
 
 FILES = [
     ("data.txt", 1000),
@@ -118,6 +126,15 @@ class TestDataCommandTest(harness.InTemporaryDirectory):
             "stddev-testdata: cannot create ./%s: Not a directory\n" % DATA_DIR)))
         self.assertEqual(os.listdir(self.cwd), [DATA_DIR])
 
+    def test_a_link_to_nothing_is_no_directory(self):
+        # Making the directory fails, the name being taken, and what takes
+        # it cannot be examined: that is no directory found.
+        os.symlink("nowhere", os.path.join(self.cwd, DATA_DIR))
+        proc = run(TESTDATA, self.cwd)
+        self.assertEqual(proc.triple(), (1, b"", BUILD.nl(
+            "stddev-testdata: cannot create ./%s: File exists\n" % DATA_DIR)))
+        self.assertEqual(os.listdir(self.cwd), [DATA_DIR])
+
 
 class LosesNothingTest(harness.InTemporaryDirectory):
     """Each file replaces the earlier one only once it is whole."""
@@ -206,17 +223,196 @@ class LosesNothingTest(harness.InTemporaryDirectory):
         self.assertEqual(sorted(os.listdir(self.dir)), sorted(name for name, _ in FILES))
 
 
+def process_state(pid):
+    """The state letter of process `pid` in /proc ("T" when stopped), or
+    None once it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (OSError, IndexError):
+        return None
+
+
+class KilledWhileWritingTest(harness.InTemporaryDirectory):
+    """Killed while it writes data2.txt, stddev-testdata leaves data.txt and
+    data1.txt complete, data2.txt as it was and nothing else: no hidden
+    file. The kill lands while the program is stopped part way through
+    data2.txt (a run that could not be stopped there is not judged), so it
+    lands there every time."""
+
+    EARLIER = b"earlier content\n"
+    STOP_PAST = 3 << 20  # bytes of a file: only data2.txt (18 MB) gets there
+
+    def fresh_run(self):
+        """A working directory of its own for the next run (self.run_cwd),
+        its data files of earlier content in self.dir."""
+        self.runs = getattr(self, "runs", 0) + 1
+        self.run_cwd = os.path.join(self.cwd, str(self.runs))
+        self.dir = os.path.join(self.run_cwd, DATA_DIR)
+        os.makedirs(self.dir)
+        for name, _ in FILES:
+            with open(os.path.join(self.dir, name), "wb") as f:
+                f.write(self.EARLIER)
+
+    def lines(self, name):
+        with open(os.path.join(self.dir, name), "rb") as f:
+            return f.read().count(b"\n")
+
+    def wait_until(self, condition, what, proc):
+        """Waits until condition() holds, at most BUILD.timeout seconds."""
+        deadline = time.monotonic() + BUILD.timeout
+        while not condition():
+            if time.monotonic() > deadline:
+                proc.kill()
+                proc.wait()
+                self.fail("%s did not happen within %g s" % (what, BUILD.timeout))
+            time.sleep(0.002)
+
+    def assert_left_as_before(self, proc, status):
+        """The run ended with `status`, data.txt and data1.txt written and
+        named, data2.txt as it was, and nothing else in the directory."""
+        out, err = proc.communicate(timeout=BUILD.timeout)
+        err = BUILD.strip_wine_output(err)
+        self.assertEqual((proc.returncode if status is not None else None, out, err),
+                         (status, b"", named(FILES[:2])))
+        if BUILD.runner:
+            # Wine removes a dead process's files once its server has seen the end.
+            self.wait_until(lambda: len(os.listdir(self.dir)) == len(FILES),
+                            "the hidden file's removal (%s)" % os.listdir(self.dir), proc)
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(name for name, _ in FILES))
+        self.assertEqual((self.lines("data.txt"), self.lines("data1.txt")), (1000, 10))
+        with open(os.path.join(self.dir, "data2.txt"), "rb") as f:
+            self.assertEqual(f.read(), self.EARLIER)
+
+    def test_each_ending_signal_leaves_the_earlier_file_alone(self):
+        if SYSTEM_STAND_IN is None or BUILD.runner:
+            self.skipTest("needs the system stand-in preloaded into the program itself")
+        # (signal, whether the file system has O_TMPFILE): without it the
+        # file has a name from the start, which only a handler can remove,
+        # so SIGKILL leaves it.
+        cases = [(signal.SIGKILL, True), (signal.SIGTERM, True), (signal.SIGINT, True), (signal.SIGHUP, True),
+                 (signal.SIGTERM, False), (signal.SIGINT, False), (signal.SIGHUP, False)]
+        for sig, o_tmpfile in cases:
+            with self.subTest(signal=sig.name, o_tmpfile=o_tmpfile):
+                proc = self.start_stopped(o_tmpfile)
+                # Caught part way: no name but the earlier files' (or, without
+                # O_TMPFILE, the one hidden name), data2.txt as it was.
+                hidden = [n for n in os.listdir(self.dir) if n not in dict(FILES)]
+                self.assertEqual([n[:len(".data2.txt.")] for n in hidden], [] if o_tmpfile else [".data2.txt."])
+                with open(os.path.join(self.dir, "data2.txt"), "rb") as f:
+                    self.assertEqual(f.read(), self.EARLIER)
+                os.kill(proc.pid, sig)
+                os.kill(proc.pid, signal.SIGCONT)
+                self.assert_left_as_before(proc, -sig)
+
+    def test_an_ignored_hangup_stays_ignored(self):
+        # As nohup leaves it: the handler that removes the name is not put
+        # in its place, and the run goes on to the end.
+        if SYSTEM_STAND_IN is None or BUILD.runner:
+            self.skipTest("needs the system stand-in preloaded into the program itself")
+        proc = self.start_stopped(False, ignored=(signal.SIGHUP,))
+        os.kill(proc.pid, signal.SIGHUP)
+        os.kill(proc.pid, signal.SIGCONT)
+        out, err = proc.communicate(timeout=BUILD.timeout)
+        self.assertEqual((proc.returncode, out, err), (0, b"", named(FILES)))
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(name for name, _ in FILES))
+        self.assertEqual(self.lines("data2.txt"), 1000000)
+
+    def start_stopped(self, o_tmpfile, ignored=()):
+        """stddev-testdata, stopped by the system stand-in with data2.txt
+        part written; the signals it may get as a shell gives them, the
+        `ignored` ones ignored."""
+        self.fresh_run()
+        # A sanitized build accepts a library loaded before its runtime.
+        asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+        env = dict(os.environ, LD_PRELOAD=SYSTEM_STAND_IN, STAND_IN_STOP_PAST_BYTES=str(self.STOP_PAST),
+                   ASAN_OPTIONS=asan)
+        if not o_tmpfile:
+            env["STAND_IN_NO_O_TMPFILE"] = "1"
+
+        def dispositions():
+            for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+                signal.signal(sig, signal.SIG_IGN if sig in ignored else signal.SIG_DFL)
+
+        proc = subprocess.Popen([TESTDATA], cwd=self.run_cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=env, preexec_fn=dispositions)
+        self.wait_until(lambda: process_state(proc.pid) == "T" or proc.poll() is not None,
+                        "the stop part way through data2.txt", proc)
+        if proc.poll() is not None:
+            self.fail("ended before it was stopped: %r" % (proc.communicate(),))
+        return proc
+
+    def test_killed_under_wine_leaves_the_earlier_file_alone(self):
+        if not BUILD.wine_log:
+            self.skipTest("for the Windows build under Wine")
+        # The Windows process killed by Wine's taskkill, and the process
+        # that runs it killed by each signal; it is stopped as soon as the
+        # hidden name of data2.txt has grown, and run again in the rare case
+        # that it had already finished by then.
+        # The status: that of the signal, where Wine passes it on; taskkill's
+        # and Ctrl+C's (SIGINT) are Wine's choice, 0 in Wine 8.
+        for how, status in [("taskkill", None), (signal.SIGKILL, -signal.SIGKILL), (signal.SIGTERM, -signal.SIGTERM),
+                            (signal.SIGINT, None), (signal.SIGHUP, -signal.SIGHUP)]:
+            with self.subTest(how=str(how)):
+                for _ in range(5):
+                    if self.killed_under_wine(how, status):
+                        break
+                else:
+                    self.fail("never stopped part way through data2.txt in 5 runs")
+
+    def killed_under_wine(self, how, status):
+        """One run under Wine killed part way through data2.txt by `how`,
+        its exit status `status`; False when it could not be stopped there."""
+        self.fresh_run()
+        env = dict(os.environ, WINEDEBUG=harness.WINE_DEBUG)
+        proc = subprocess.Popen(BUILD.runner + [TESTDATA], cwd=self.run_cwd, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+
+        def hidden():
+            return [n for n in os.listdir(self.dir) if n.startswith(".data2.txt.")]
+
+        def growing():
+            try:
+                return any(os.path.getsize(os.path.join(self.dir, n)) > 0 for n in hidden())
+            except FileNotFoundError:  # renamed between the listing and its size
+                return False
+
+        self.wait_until(lambda: growing() or proc.poll() is not None, "data2.txt's hidden name", proc)
+        if proc.poll() is None:
+            os.kill(proc.pid, signal.SIGSTOP)
+            self.wait_until(lambda: process_state(proc.pid) in ("T", "Z", None), "the stop", proc)
+        with open(os.path.join(self.dir, "data2.txt"), "rb") as f:
+            caught = proc.poll() is None and len(hidden()) == 1 and f.read() == self.EARLIER
+        if not caught:
+            if proc.poll() is None:
+                os.kill(proc.pid, signal.SIGCONT)
+            proc.communicate(timeout=BUILD.timeout)
+            return False
+        if how == "taskkill":
+            subprocess.run(BUILD.runner + ["taskkill", "/F", "/IM", os.path.basename(TESTDATA)],
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=BUILD.timeout)
+        else:
+            os.kill(proc.pid, how)
+        os.kill(proc.pid, signal.SIGCONT)
+        self.assert_left_as_before(proc, status)
+        return True
+
+
 def main(argv):
-    global STDDEV, TESTDATA, BUILD
+    global STDDEV, TESTDATA, BUILD, SYSTEM_STAND_IN
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--stddev", required=True,
                         help="path of the stddev executable")
     parser.add_argument("--testdata", required=True,
                         help="path of the stddev-testdata executable")
+    parser.add_argument("--system-stand-in",
+                        help="the library preloaded to show the program another system")
     harness.add_build_options(parser, crlf_help='output and data lines end with "\\r\\n"')
     args, rest = parser.parse_known_args(argv[1:])
     STDDEV = os.path.abspath(args.stddev)
     TESTDATA = os.path.abspath(args.testdata)
+    SYSTEM_STAND_IN = args.system_stand_in and os.path.abspath(args.system_stand_in)
     BUILD = harness.Build.from_args(args, timeout=30.0)
     return harness.run_tests(argv[0], rest, (STDDEV, TESTDATA))
 
