@@ -41,3 +41,38 @@ function(stddev_notices_plain var)
   endforeach()
   set(${var} "${out}" PARENT_SCOPE)
 endfunction()
+
+# The texts GCC's runtime libraries are under, for a package that links
+# them in: the GCC Runtime Library Exception, version 3.1, and the GNU
+# General Public License, version 3, as Debian installs them (the
+# exception inside the copyright file of the cross compiler's
+# gcc-mingw-w64-base, the license in base-files' common-licenses), each
+# after a rule as stddev_notices_plain puts one.
+set(STDDEV_GCC_RUNTIME_COPYRIGHT /usr/share/doc/gcc-mingw-w64-base/copyright CACHE FILEPATH
+    "the copyright file that holds the GCC Runtime Library Exception")
+set(STDDEV_GPL3_TEXT /usr/share/common-licenses/GPL-3 CACHE FILEPATH "the GNU General Public License, version 3")
+function(stddev_gcc_runtime_texts var)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${STDDEV_GCC_RUNTIME_COPYRIGHT} ${STDDEV_GPL3_TEXT})
+  file(READ ${STDDEV_GCC_RUNTIME_COPYRIGHT} copyright)
+  set(first "GCC RUNTIME LIBRARY EXCEPTION\n")
+  set(last "requirements of the license of GCC.\n")
+  string(FIND "${copyright}" "${first}" begin)
+  if(begin EQUAL -1)
+    message(FATAL_ERROR "${STDDEV_GCC_RUNTIME_COPYRIGHT} holds no GCC Runtime Library Exception")
+  endif()
+  string(SUBSTRING "${copyright}" ${begin} -1 exception)
+  string(FIND "${exception}" "${last}" end)
+  if(end EQUAL -1)
+    message(FATAL_ERROR "${STDDEV_GCC_RUNTIME_COPYRIGHT}: the GCC Runtime Library Exception does not end as version 3.1")
+  endif()
+  string(LENGTH "${last}" last_length)
+  math(EXPR end "${end} + ${last_length}")
+  string(SUBSTRING "${exception}" 0 ${end} exception)
+  file(READ ${STDDEV_GPL3_TEXT} gpl)
+  if(NOT gpl MATCHES "^[ \t]*GNU GENERAL PUBLIC LICENSE\n[ \t]*Version 3,")
+    message(FATAL_ERROR "${STDDEV_GPL3_TEXT} is not the GNU General Public License, version 3")
+  endif()
+  set(rule "\n------------------------------------------------------------------------\n\n")
+  set(${var} "${rule}${exception}${rule}${gpl}" PARENT_SCOPE)
+endfunction()

@@ -22,11 +22,20 @@ if(WIN32)
   configure_file(packaging/windows/README.txt ${stddev_packaging_dir}/README.txt @ONLY NEWLINE_STYLE CRLF)
   # The project's license, then the notices of what the executables hold.
   file(READ LICENSE stddev_license)
-  stddev_notices_plain(stddev_notices fast_float boost gcc mingw-w64 winpthreads)
+  stddev_notices_plain(stddev_notices fast_float boost gcc ryu mingw-w64 winpthreads)
+  # GCC's runtime is linked in, so its license and exception go with it,
+  # at the end, rather than where a Debian system keeps them.
+  string(REGEX REPLACE "On Debian systems [^.]*\\." "The texts of both follow at the end of this file."
+         stddev_notices_windows "${stddev_notices}")
+  if(stddev_notices_windows STREQUAL stddev_notices)
+    message(FATAL_ERROR "packaging/notices/gcc.txt: no sentence \"On Debian systems ...\" to replace")
+  endif()
+  stddev_gcc_runtime_texts(stddev_gcc_texts)
+  string(APPEND stddev_notices_windows "${stddev_gcc_texts}")
   # @ONLY: the texts are substituted already; a notice holding ${...} stays as
   # it is.
   file(CONFIGURE OUTPUT ${stddev_packaging_dir}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF CONTENT
-       "${stddev_license}\nTHIRD-PARTY COMPONENTS\n\nstddev.exe and stddev-testdata.exe also hold code of the components\nbelow, each under its own license.\n${stddev_notices}")
+       "${stddev_license}\nTHIRD-PARTY COMPONENTS\n\nstddev.exe and stddev-testdata.exe also hold code of the components\nbelow, each under its own license.\n${stddev_notices_windows}")
   install(TARGETS stddev stddev-testdata RUNTIME DESTINATION . COMPONENT runtime)
   install(FILES ${stddev_packaging_dir}/README.txt ${stddev_packaging_dir}/LICENSE.txt
           DESTINATION . COMPONENT runtime)
