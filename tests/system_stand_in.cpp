@@ -11,6 +11,8 @@
 //   STAND_IN_STOP_PAST_BYTES=N      the process stops itself (SIGSTOP), once,
 //                                   before a write that would take a regular
 //                                   file past N bytes: caught mid-write
+//   STAND_IN_STOP_BEFORE_RENAME=1   the process stops itself (SIGSTOP) before
+//                                   its first rename, and then renames
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -89,4 +91,14 @@ extern "C" int close(int fd) {
         return -1;
     }
     return result;
+}
+
+extern "C" int rename(const char* from, const char* to) {
+    static const auto real = next<int (*)(const char*, const char*)>("rename");
+    static bool stopped = false;
+    if (!stopped && std::getenv("STAND_IN_STOP_BEFORE_RENAME") != nullptr) {
+        stopped = true;
+        ::raise(SIGSTOP);
+    }
+    return real(from, to);
 }

@@ -318,15 +318,30 @@ class KilledWhileWritingTest(harness.InTemporaryDirectory):
         self.assertEqual(sorted(os.listdir(self.dir)), sorted(name for name, _ in FILES))
         self.assertEqual(self.lines("data2.txt"), 1000000)
 
-    def start_stopped(self, o_tmpfile, ignored=()):
+    def test_a_signal_between_link_and_rename_waits_for_the_rename(self):
+        # data.txt has its hidden name and is about to be renamed: SIGTERM
+        # then ends the program only once the name is the target's.
+        if SYSTEM_STAND_IN is None or BUILD.runner:
+            self.skipTest("needs the system stand-in preloaded into the program itself")
+        proc = self.start_stopped(True, STAND_IN_STOP_BEFORE_RENAME="1")
+        self.assertEqual([n[:len(".data.txt.")] for n in os.listdir(self.dir) if n not in dict(FILES)],
+                         [".data.txt."])
+        os.kill(proc.pid, signal.SIGTERM)
+        os.kill(proc.pid, signal.SIGCONT)
+        self.assertEqual(proc.communicate(timeout=BUILD.timeout) + (proc.returncode,), (b"", b"", -signal.SIGTERM))
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted(name for name, _ in FILES))
+        self.assertEqual([self.lines(name) for name, _ in FILES], [1000, 1, 1])
+
+    def start_stopped(self, o_tmpfile, ignored=(), **stop):
         """stddev-testdata, stopped by the system stand-in with data2.txt
-        part written; the signals it may get as a shell gives them, the
-        `ignored` ones ignored."""
+        part written, or as `stop` (STAND_IN_... variables) says; the
+        signals it may get as a shell gives them, the `ignored` ones
+        ignored."""
         self.fresh_run()
         # A sanitized build accepts a library loaded before its runtime.
         asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
-        env = dict(os.environ, LD_PRELOAD=SYSTEM_STAND_IN, STAND_IN_STOP_PAST_BYTES=str(self.STOP_PAST),
-                   ASAN_OPTIONS=asan)
+        env = dict(os.environ, LD_PRELOAD=SYSTEM_STAND_IN, ASAN_OPTIONS=asan,
+                   **(stop or {"STAND_IN_STOP_PAST_BYTES": str(self.STOP_PAST)}))
         if not o_tmpfile:
             env["STAND_IN_NO_O_TMPFILE"] = "1"
 
@@ -337,7 +352,7 @@ class KilledWhileWritingTest(harness.InTemporaryDirectory):
         proc = subprocess.Popen([TESTDATA], cwd=self.run_cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, env=env, preexec_fn=dispositions)
         self.wait_until(lambda: process_state(proc.pid) == "T" or proc.poll() is not None,
-                        "the stop part way through data2.txt", proc)
+                        "the stand-in's stop", proc)
         if proc.poll() is not None:
             self.fail("ended before it was stopped: %r" % (proc.communicate(),))
         return proc
