@@ -2,11 +2,11 @@
 // of the test data's format, against a loop of std::from_chars over tokens
 // already split; the fast loop alone with each scan loop; the numeral
 // converter against fast_float on tokens already split.
-#include "token_reader.hpp"
+#include "numbers/token_reader.hpp"
 
-#include "number_grammar.hpp"
-#include "plain_numeral.hpp"
-#include "token_scan.hpp"
+#include "numbers/number_grammar.hpp"
+#include "numbers/plain_numeral.hpp"
+#include "numbers/token_scan.hpp"
 
 #include <fast_float/fast_float.h>
 

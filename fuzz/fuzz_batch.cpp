@@ -14,13 +14,13 @@
 // and equals a plain double computation of the same steps; the only
 // failure is math_lib::overflow, and exactly when a squared deviation
 // overflows.
-#include "computation.hpp"
-#include "decoding_source.hpp"
-#include "line_reader.hpp"
+#include "compute/computation.hpp"
+#include "input/decoding_source.hpp"
+#include "input/line_reader.hpp"
 #include "reference.hpp"
-#include "stddev.hpp"
-#include "token_reader.hpp"
-#include "value_list.hpp"
+#include "compute/stddev.hpp"
+#include "numbers/token_reader.hpp"
+#include "compute/value_list.hpp"
 
 #include <algorithm>
 #include <array>

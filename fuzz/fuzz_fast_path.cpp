@@ -13,9 +13,9 @@
 // loop the processor runs must stop where the scalar loop stops and give
 // the same bits, and those are the reference's values of the tokens passed.
 #include "reference.hpp"
-#include "plain_numeral.hpp"
-#include "token_reader.hpp"
-#include "token_scan.hpp"
+#include "numbers/plain_numeral.hpp"
+#include "numbers/token_reader.hpp"
+#include "numbers/token_scan.hpp"
 
 #include <fast_float/fast_float.h>
 

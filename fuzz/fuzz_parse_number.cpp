@@ -8,9 +8,9 @@
 // fed to long_numeral in pieces as the reader streams a long one, must
 // reduce to a numeral with the reference's value.
 #include "reference.hpp"
-#include "long_numeral.hpp"
-#include "number_grammar.hpp"
-#include "token_reader.hpp"
+#include "numbers/long_numeral.hpp"
+#include "numbers/number_grammar.hpp"
+#include "numbers/token_reader.hpp"
 
 #include <bit>
 #include <cmath>

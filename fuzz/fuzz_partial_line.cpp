@@ -13,10 +13,10 @@
 // first line that is not a partial result with "in:LINE: " and
 // read_partial_line's reason, a line too long, or counts that no longer
 // fit; it throws nothing else.
-#include "exact_moments.hpp"
-#include "partial_line.hpp"
-#include "partial_merge.hpp"
-#include "program_error.hpp"
+#include "compute/exact_moments.hpp"
+#include "compute/partial_line.hpp"
+#include "compute/partial_merge.hpp"
+#include "base/program_error.hpp"
 #include "reference.hpp"
 
 #include <boost/crc.hpp>

@@ -1,6 +1,6 @@
 #include "reference.hpp"
 
-#include "unicode_tables.hpp"
+#include "text/unicode_tables.hpp"
 
 #include <boost/multiprecision/cpp_int.hpp>
 

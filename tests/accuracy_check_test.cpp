@@ -1,8 +1,8 @@
-#include "accuracy_check.hpp"
+#include "compute/accuracy_check.hpp"
 
-#include "exact_moments.hpp"
-#include "stddev.hpp"
-#include "text_format.hpp"
+#include "compute/exact_moments.hpp"
+#include "compute/stddev.hpp"
+#include "text/text_format.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "batch_input.hpp"
+#include "app/batch_input.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "byte_size.hpp"
+#include "app/byte_size.hpp"
 
 #include <gtest/gtest.h>
 

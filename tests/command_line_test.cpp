@@ -1,8 +1,8 @@
-#include "command_line.hpp"
+#include "app/command_line.hpp"
 
-#include "byte_size.hpp"
-#include "program_error.hpp"
-#include "quoting.hpp"
+#include "app/byte_size.hpp"
+#include "base/program_error.hpp"
+#include "text/quoting.hpp"
 
 #include <gtest/gtest.h>
 

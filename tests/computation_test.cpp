@@ -1,9 +1,9 @@
-#include "computation.hpp"
+#include "compute/computation.hpp"
 
-#include "accuracy_check.hpp"
-#include "command_line.hpp"
-#include "program_error.hpp"
-#include "stddev.hpp"
+#include "compute/accuracy_check.hpp"
+#include "app/command_line.hpp"
+#include "base/program_error.hpp"
+#include "compute/stddev.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "decoding_source.hpp"
+#include "input/decoding_source.hpp"
 #include "trickle_source.hpp"
 
 #include <gtest/gtest.h>

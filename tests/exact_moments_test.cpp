@@ -1,4 +1,4 @@
-#include "exact_moments.hpp"
+#include "compute/exact_moments.hpp"
 
 #include <math_lib/math_lib.hpp>
 

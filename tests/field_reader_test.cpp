@@ -1,8 +1,8 @@
-#include "field_reader.hpp"
+#include "fields/field_reader.hpp"
 
-#include "decoding_source.hpp"
-#include "program_error.hpp"
-#include "quoting.hpp"
+#include "input/decoding_source.hpp"
+#include "base/program_error.hpp"
+#include "text/quoting.hpp"
 #include "trickle_source.hpp"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // file that shrinks while it is read refused at its end.
 #include "platform/input_file.hpp"
 
-#include "program_error.hpp"
-#include "quoting.hpp"
+#include "base/program_error.hpp"
+#include "text/quoting.hpp"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +66,27 @@ TEST_F(InputFile, ShrinkingWhileReadFails) {
         EXPECT_EQ(read_to_end(in, total),
                   "cannot read " + stddev::quoted_name(name) + ": file shrank while it was read")
             << cut;
+    }
+}
+
+// Bytes lost that were never read fail, however few were read; a file cut
+// only once all of it was read lost nothing.
+TEST_F(InputFile, ShrinkingCountsOnlyWhatWasNotRead) {
+    struct {
+        std::size_t read_first;  // bytes read before the cut
+        std::uintmax_t cut;
+        bool fails;
+    } cases[] = {{0, 0, true}, {0, 5000, true}, {10000, 0, false}, {10000, 5000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.read_first << " read, cut to " << c.cut);
+        const std::string name = file_of(10000);
+        input_file in(name);
+        std::vector<char> buf(c.read_first + 1);
+        std::uintmax_t total = 0;
+        while (total < c.read_first) total += in.read(buf.data(), c.read_first - total);
+        fs::resize_file(name, c.cut);
+        const std::string failure = "cannot read " + stddev::quoted_name(name) + ": file shrank while it was read";
+        EXPECT_EQ(read_to_end(in, total), c.fails ? failure : "");
     }
 }
 

@@ -1,8 +1,8 @@
-#include "long_numeral.hpp"
+#include "numbers/long_numeral.hpp"
 
-#include "decoding_source.hpp"
-#include "number_grammar.hpp"
-#include "token_reader.hpp"
+#include "input/decoding_source.hpp"
+#include "numbers/number_grammar.hpp"
+#include "numbers/token_reader.hpp"
 #include "trickle_source.hpp"
 
 #include <gtest/gtest.h>

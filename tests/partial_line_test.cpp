@@ -1,8 +1,8 @@
-#include "exact_moments.hpp"
-#include "partial_line.hpp"
-#include "partial_merge.hpp"
-#include "program_error.hpp"
-#include "quoting.hpp"
+#include "compute/exact_moments.hpp"
+#include "compute/partial_line.hpp"
+#include "compute/partial_merge.hpp"
+#include "base/program_error.hpp"
+#include "text/quoting.hpp"
 #include "trickle_source.hpp"
 
 #include <boost/crc.hpp>

@@ -1,6 +1,6 @@
-#include "plain_numeral.hpp"
+#include "numbers/plain_numeral.hpp"
 #include "conversion_suites.hpp"
-#include "token_scan.hpp"
+#include "numbers/token_scan.hpp"
 
 #include <fast_float/fast_float.h>
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "platform/input_file.hpp"
 #include "platform/replacing_file.hpp"
 #include "platform/temporary_file.hpp"
-#include "program_error.hpp"
-#include "quoting.hpp"
+#include "base/program_error.hpp"
+#include "text/quoting.hpp"
 
 #include <gtest/gtest.h>
 

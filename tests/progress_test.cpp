@@ -1,5 +1,5 @@
 // The text of the progress line.
-#include "progress.hpp"
+#include "app/progress.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "quoting.hpp"
+#include "text/quoting.hpp"
 
 #include <gtest/gtest.h>
 

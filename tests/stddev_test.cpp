@@ -1,10 +1,10 @@
-#include "stddev.hpp"
+#include "compute/stddev.hpp"
 
-#include "number_grammar.hpp"
+#include "numbers/number_grammar.hpp"
 #include "platform/standard_streams.hpp"
-#include "program_error.hpp"
-#include "test_data.hpp"
-#include "text_format.hpp"
+#include "base/program_error.hpp"
+#include "app/test_data.hpp"
+#include "text/text_format.hpp"
 
 #include <gtest/gtest.h>
 

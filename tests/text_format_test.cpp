@@ -1,6 +1,6 @@
-#include "text_format.hpp"
+#include "text/text_format.hpp"
 
-#include "number_grammar.hpp"
+#include "numbers/number_grammar.hpp"
 
 #include <gtest/gtest.h>
 

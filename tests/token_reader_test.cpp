@@ -1,11 +1,11 @@
-#include "token_reader.hpp"
+#include "numbers/token_reader.hpp"
 
-#include "decoding_source.hpp"
-#include "line_reader.hpp"
-#include "number_grammar.hpp"
-#include "program_error.hpp"
-#include "quoting.hpp"
-#include "utf8.hpp"
+#include "input/decoding_source.hpp"
+#include "input/line_reader.hpp"
+#include "numbers/number_grammar.hpp"
+#include "base/program_error.hpp"
+#include "text/quoting.hpp"
+#include "text/utf8.hpp"
 #include "trickle_source.hpp"
 #include "conversion_suites.hpp"
 

@@ -1,8 +1,8 @@
-#include "token_scan.hpp"
+#include "numbers/token_scan.hpp"
 
 #include "conversion_suites.hpp"
-#include "number_grammar.hpp"
-#include "token_reader.hpp"
+#include "numbers/number_grammar.hpp"
+#include "numbers/token_reader.hpp"
 
 #include <gtest/gtest.h>
 

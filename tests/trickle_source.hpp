@@ -2,7 +2,7 @@
 // that tokens, characters and byte order marks fall across block edges.
 #pragma once
 
-#include "block_source.hpp"
+#include "input/block_source.hpp"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "unicode_tables.hpp"
+#include "text/unicode_tables.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "value_store.hpp"
+#include "compute/value_store.hpp"
 
-#include "program_error.hpp"
-#include "stddev.hpp"
-#include "value_list.hpp"
+#include "base/program_error.hpp"
+#include "compute/stddev.hpp"
+#include "compute/value_list.hpp"
 
 #include <gtest/gtest.h>
 

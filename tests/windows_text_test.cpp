@@ -2,7 +2,7 @@
 // system's error text on one line, the one form of a Windows failure, and
 // the console check.
 #include "platform/windows_text.hpp"
-#include "program_error.hpp"
+#include "base/program_error.hpp"
 
 #include <gtest/gtest.h>
 

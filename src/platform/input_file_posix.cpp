@@ -2,8 +2,8 @@
 
 #include "platform/posix_files.hpp"
 #include "platform/standard_streams.hpp"
-#include "program_error.hpp"
-#include "quoting.hpp"
+#include "base/program_error.hpp"
+#include "text/quoting.hpp"
 
 #include <cerrno>
 

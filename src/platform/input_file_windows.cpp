@@ -3,8 +3,8 @@
 #include "platform/standard_streams.hpp"
 #include "platform/windows_files.hpp"
 #include "platform/windows_text.hpp"
-#include "program_error.hpp"
-#include "quoting.hpp"
+#include "base/program_error.hpp"
+#include "text/quoting.hpp"
 
 #include <algorithm>
 #include <cerrno>

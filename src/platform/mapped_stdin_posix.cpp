@@ -2,8 +2,8 @@
 
 #include "platform/input_file.hpp"
 #include "platform/posix_files.hpp"
-#include "program_error.hpp"
-#include "quoting.hpp"
+#include "base/program_error.hpp"
+#include "text/quoting.hpp"
 
 #include <csignal>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "platform/replacing_file.hpp"
 
 #include "platform/posix_files.hpp"
-#include "program_error.hpp"
-#include "quoting.hpp"
+#include "base/program_error.hpp"
+#include "text/quoting.hpp"
 
 #include <atomic>
 #include <cerrno>

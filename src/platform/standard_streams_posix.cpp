@@ -1,7 +1,7 @@
 #include "platform/standard_streams.hpp"
 
 #include "platform/posix_files.hpp"
-#include "program_error.hpp"
+#include "base/program_error.hpp"
 
 #include <cerrno>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "platform/windows_files.hpp"
 #include "platform/windows_text.hpp"
-#include "quoting.hpp"
+#include "text/quoting.hpp"
 
 #include <algorithm>
 #include <string>

@@ -1,6 +1,6 @@
 #include "platform/windows_text.hpp"
 
-#include "program_error.hpp"
+#include "base/program_error.hpp"
 
 #include <algorithm>
 
