@@ -125,9 +125,6 @@ void read_numbers(const run_options& options, batch_input& input, computation& b
     });
 }
 
-// A batch run: the inputs opened, every number read into one computation
-// with the progress line kept up to date, the inputs checked for
-// shrinking, the result printed.
 // The inputs of a batch run, each checked; when one cannot be opened and
 // every FILE looks like a number, the failure notes where numbers go.
 batch_input checked_inputs(const run_options& options) {
@@ -140,6 +137,10 @@ batch_input checked_inputs(const run_options& options) {
     }
 }
 
+// A batch run: the inputs opened and checked, one computation, the
+// progress line kept up to date; every number read into the computation
+// and a mapped standard input then checked for shrinking, unless the
+// computation reads its inputs itself (--merge); the result printed.
 void run_batch(const run_options& options) {
     batch_input input = checked_inputs(options);
     const std::optional<std::uint64_t> total = input.total_bytes();
