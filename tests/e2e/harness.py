@@ -1,19 +1,30 @@
 """What the end-to-end test scripts share: the options that point them at a
 build; the runs of a program behind a runner (a command prefix such as wine
-or valgrind), in batch on a pipe or a file and in a session on a
-pseudo-terminal; independent models of the standard deviation, the default
-computation's and --exact's; and the way the scripts report.
+or valgrind), in batch on a pipe, a file or a FILE operand and in a session
+on a pseudo-terminal; independent models of the standard deviation, the
+default computation's and --exact's, and of the lines around it; and the
+way the scripts report.
 
-A script calls add_build_options on its parser and makes a Build of the
-parsed options (Build.from_args); the Build runs the programs and knows
-the line end of their output."""
+A script ends with
 
+    if __name__ == "__main__":
+        harness.main()
+
+main() parses the options of every script (--stddev, --testdata, the
+build's, ...; see _parser), fills in `config` and runs the script's tests
+with the rest of the command line (unittest's options and test names). The
+tests read the build from `config`: config.stddev, config.build (the Build
+that runs the programs and knows the line end of their output), and so on.
+emulator.py makes a Build of add_build_options alone (Build.from_args)."""
+
+import argparse
 import fractions
 import math
 import os
 import re
 import select
 import shlex
+import shutil
 import struct
 import subprocess
 import sys
@@ -41,8 +52,102 @@ def add_build_options(parser, crlf_help='output lines end with "\\r\\n"'):
                         "FILE and retry a program Wine failed to start")
 
 
+class Config:
+    """What the command line says of the build under test, for the tests of
+    a script: main() fills it in before any test runs."""
+
+    def __init__(self):
+        self.build = None           # the Build the programs run in
+        self.stddev = None          # absolute path of the stddev executable
+        self.testdata = None        # of stddev-testdata (--testdata), or None
+        self.windows = False        # the programs are Windows executables (.exe)
+        self.no_pty = False         # skip what needs a pseudo-terminal
+        self.console = False        # the runner makes a pseudo-terminal on
+                                    # standard input a Windows console (Wine does)
+        self.sanitized = False      # built with sanitizers: memory figures mean nothing
+        self.system_stand_in = None  # the library preloaded to show a program another system
+        self.expect_version = None  # the version --version must print, or None for any X.Y.Z
+        self.parallel = None        # GNU parallel; None: its test is skipped
+        self.libedit_soname = None  # the soname stddev loads libedit by
+        self.libedit_stand_in = None  # a shared library without libedit's functions
+        self.libedit_unresolved_stand_in = None  # one with them and a symbol no library defines
+
+    @property
+    def programs(self):
+        """{name: path} of the programs given: stddev, and stddev-testdata
+        with --testdata."""
+        programs = {"stddev": self.stddev}
+        if self.testdata is not None:
+            programs["stddev-testdata"] = self.testdata
+        return programs
+
+
+config = Config()
+
+
+def _parser():
+    """The options of every script; a script ignores those it has no test
+    for."""
+    parser = argparse.ArgumentParser(add_help=False, allow_abbrev=False)
+    parser.add_argument("--stddev", required=True, help="path of the stddev executable")
+    parser.add_argument("--testdata", help="path of the stddev-testdata executable")
+    add_build_options(parser, crlf_help='output lines (and stddev-testdata\'s data lines) end with "\\r\\n"')
+    parser.add_argument("--no-pty", action="store_true", help="skip the pseudo-terminal tests")
+    parser.add_argument("--console", action="store_true",
+                        help="run the console tests: the runner turns a "
+                        "pseudo-terminal into a Windows console")
+    parser.add_argument("--sanitized", action="store_true",
+                        help="the build has sanitizers: no memory bound")
+    parser.add_argument("--system-stand-in",
+                        help="the library preloaded to show the programs another system")
+    parser.add_argument("--expect-version", default=None, help="the version --version must print")
+    parser.add_argument("--parallel", help="path of GNU parallel (default: the one on PATH)")
+    parser.add_argument("--no-parallel", action="store_true",
+                        help="skip the test of GNU parallel (a program behind Wine)")
+    parser.add_argument("--libedit-soname", help="the soname the program loads libedit by")
+    parser.add_argument("--libedit-stand-in", help="a shared library without libedit's functions")
+    parser.add_argument("--libedit-unresolved-stand-in",
+                        help="a shared library with libedit's functions and a symbol no library defines")
+    return parser
+
+
+def main(timeout=10.0, needs=()):
+    """The entry point of a script: fills in `config` from the command line,
+    each run of a program bounded by `timeout` seconds, and runs the tests
+    of the script (__main__) with the rest of it, unittest's options and
+    test names. `needs` names what the script runs beside stddev:
+    "testdata" (--testdata is required), "parallel" (GNU parallel, unless
+    --no-parallel). Exits with 0 when all passed, 1 on a failure, 2 when an
+    executable is missing."""
+    args, rest = _parser().parse_known_args(sys.argv[1:])
+    if "testdata" in needs and args.testdata is None:
+        _parser().error("the following arguments are required: --testdata")
+    absolute = lambda path: path and os.path.abspath(path)
+    config.build = Build.from_args(args, timeout=timeout)
+    config.stddev = absolute(args.stddev)
+    config.testdata = absolute(args.testdata)
+    config.windows = config.stddev.endswith(".exe")
+    config.no_pty = args.no_pty
+    config.console = args.console
+    config.sanitized = args.sanitized
+    config.system_stand_in = absolute(args.system_stand_in)
+    config.expect_version = args.expect_version
+    if "parallel" in needs and not args.no_parallel:
+        config.parallel = args.parallel or shutil.which("parallel") or "parallel"
+    config.libedit_soname = args.libedit_soname
+    config.libedit_stand_in = absolute(args.libedit_stand_in)
+    config.libedit_unresolved_stand_in = absolute(args.libedit_unresolved_stand_in)
+    for path in list(config.programs.values()) + [config.parallel]:
+        if path is not None and not os.path.exists(path):
+            print("no such executable: %s" % path, file=sys.stderr)
+            sys.exit(2)
+    program = unittest.main(argv=sys.argv[:1] + rest, exit=False)
+    sys.exit(0 if program.result.wasSuccessful() else 1)
+
+
 def add_stddev_options(parser):
-    """--stddev, the build options and --no-pty."""
+    """--stddev, the build options and --no-pty (for the scripts not yet on
+    main())."""
     parser.add_argument("--stddev", required=True, help="path of the stddev executable")
     add_build_options(parser)
     parser.add_argument("--no-pty", action="store_true",
@@ -50,8 +155,7 @@ def add_stddev_options(parser):
 
 
 def run_tests(argv0, unittest_args, executables):
-    """Runs this script's tests once every executable exists; gives the
-    exit status: 0 all passed, 1 a failure, 2 a missing executable."""
+    """The old entry point, for the scripts not yet on main()."""
     for path in executables:
         if not os.path.exists(path):
             print("no such executable: %s" % path, file=sys.stderr)
@@ -72,6 +176,29 @@ class InTemporaryDirectory(unittest.TestCase):
     def tearDown(self):
         self.tmp.cleanup()
 
+    def path(self, name):
+        """The path of `name` in the test's directory."""
+        return os.path.join(self.cwd, name)
+
+
+def write_file(path, data):
+    """Writes `data` (bytes, or text in UTF-8) to a fresh file `path`;
+    gives `path`."""
+    with open(path, "wb") as f:
+        f.write(enc(data))
+    return path
+
+
+def on_another_system(test, reason="no system stand-in for this build", **changes):
+    """The environment that preloads the system stand-in into the program
+    with `changes` (STAND_IN_... variables); skips `test`, saying `reason`,
+    where there is none or the program runs behind a runner."""
+    if config.system_stand_in is None or config.build.runner or config.windows:
+        test.skipTest(reason)
+    # A sanitized program accepts a library loaded before its runtime.
+    asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+    return dict(os.environ, LD_PRELOAD=config.system_stand_in, ASAN_OPTIONS=asan, **changes)
+
 
 def write_until_taken(pipe, data, timeout):
     """Writes `data` to `pipe` and waits, up to `timeout` seconds, until
@@ -90,12 +217,29 @@ def enc(data):
     return data.encode("utf-8") if isinstance(data, str) else data
 
 
+def nl(data):
+    """Expected output bytes in the line-end convention of the build."""
+    return config.build.nl(data)
+
+
+def lines(values):
+    """An input of `values`, one a line, as repr writes them."""
+    return "".join(repr(x) + "\n" for x in values)
+
+
+def quoted(text):
+    """A plain `text` from the command line as this system's messages
+    quote it."""
+    return '"%s"' % text if config.windows else "'%s'" % text
+
+
 # ---------------------------------------------------------------------------
 # The model: the two-pass sample standard deviation in plain Python doubles,
 # one IEEE double operation per step, in input order, printed with "%.6f".
 
 TOO_FEW = "At least 2 numbers are required to calculate the standard deviation."
 OUT_OF_RANGE = "stddev: Numerical result out of range"
+PROMPT = "> "  # interactive mode's
 
 
 class Overflow(Exception):
@@ -191,6 +335,10 @@ def accuracy_note(values, digits=6):
 
 # ---------------------------------------------------------------------------
 # Runs.
+
+# The ways Build.run_via feeds an input.
+VIAS = ("pipe", "file", "operand")
+
 
 class Run:
     def __init__(self, status, stdout, stderr, terminal=b"", peak_mib=None):
@@ -525,12 +673,25 @@ class Build:
         note = accuracy_note(values, digits)
         return self.nl(note + "\n") if note else b""
 
-    def batch_expectation(self, values):
-        """(status, stdout, stderr) of a batch run over these values."""
+    def batch_expectation(self, values, digits=6, warning=True):
+        """(status, stdout, stderr) of a batch run over these values with
+        `digits` decimals; without `warning`, as --no-accuracy-warning
+        has it."""
+        note = self.note_lines(values, digits) if warning else b""
         try:
-            return (0, self.result_line(values), self.note_lines(values))
+            return (0, self.nl(result_text(values, digits) + "\n"), note)
         except Overflow:
-            return (1, b"", self.nl(OUT_OF_RANGE + "\n") + self.note_lines(values))
+            return (1, b"", self.nl(OUT_OF_RANGE + "\n") + note)
+
+    def run_via(self, args, data, via, cwd, name="input.txt"):
+        """Runs `args` on `data`: on a pipe or a regular file on standard
+        input (`via` "pipe", "file"), or ("operand") written to the file
+        `name` of the directory `cwd`, whose path ends the command line,
+        standard input empty. The program runs in `cwd`."""
+        if via == "operand":
+            path = write_file(os.path.join(cwd, name), data)
+            return self.run_batch(list(args) + [path], stdin=subprocess.DEVNULL, cwd=cwd)
+        return self.run_batch(args, data, via=via, cwd=cwd)
 
     def run_batch(self, args, data=b"", via="pipe", stdin=None,
                   stdout=subprocess.PIPE, env=None, cwd=None, preexec_fn=None,
