@@ -14,28 +14,12 @@ where the two differ.
                              [unittest options and test names]
 """
 
-import argparse
-import os
 import random
 import subprocess
-import sys
 import unittest
 
 import harness
-
-STDDEV = None   # path of the executable under test
-BUILD = None    # the harness.Build it runs in
-NO_PTY = False  # skip the pseudo-terminal session
-
-PROMPT = "> "
-
-
-def nl(data):
-    return BUILD.nl(data)
-
-
-def lines(values):
-    return "".join(repr(x) + "\n" for x in values)
+from harness import PROMPT, config, lines, nl
 
 
 def uniform(n, offset, half_width, seed):
@@ -71,25 +55,18 @@ def expectation(values, args):
     digits = 6
     if "--digits" in args:
         digits = int(args[args.index("--digits") + 1])
-    note = b"" if "--no-accuracy-warning" in args else BUILD.note_lines(values, digits)
-    try:
-        return (0, nl(harness.result_text(values, digits) + "\n"), note)
-    except harness.Overflow:
-        return (1, b"", nl(harness.OUT_OF_RANGE + "\n") + note)
+    return config.build.batch_expectation(values, digits, warning="--no-accuracy-warning" not in args)
 
 
 class AccuracyTest(harness.InTemporaryDirectory):
 
     def run_each_way(self, args, text):
         """Yields (how, run) for `args` on `text` fed every way."""
-        for via in ("pipe", "file"):
-            yield via, BUILD.run_batch([STDDEV] + args, text, via=via)
-        path = os.path.join(self.cwd, "values.txt")
-        with open(path, "w") as f:
-            f.write(text)
-        yield "operand", BUILD.run_batch([STDDEV] + args + [path], stdin=subprocess.DEVNULL)
-        yield "spilled", BUILD.run_batch([STDDEV, "--max-memory", "0"] + args + [path],
-                                         stdin=subprocess.DEVNULL)
+        for via in harness.VIAS:
+            yield via, config.build.run_via([config.stddev] + args, text, via, self.cwd, "values.txt")
+        path = self.path("values.txt")
+        yield "spilled", config.build.run_batch([config.stddev, "--max-memory", "0"] + args + [path],
+                                                stdin=subprocess.DEVNULL)
 
     def test_the_warning_where_digits_are_lost(self):
         for what, values, lost in CASES:
@@ -113,16 +90,16 @@ class AccuracyTest(harness.InTemporaryDirectory):
             for d in digits:
                 args = ["--digits", d]
                 with self.subTest(what, digits=d):
-                    run = BUILD.run_batch([STDDEV] + args, text)
+                    run = config.build.run_batch([config.stddev] + args, text)
                     self.assertEqual(run.triple(), expectation(values, args))
             for d in ["0", "40", "300"]:
                 with self.subTest(what, exact_digits=d):
-                    run = BUILD.run_batch([STDDEV, "--exact", "--digits=" + d], text)
+                    run = config.build.run_batch([config.stddev, "--exact", "--digits=" + d], text)
                     expected = harness.exact_result_text(values, int(d))
                     self.assertEqual(run.triple(), (0, nl(expected + "\n"), b""))
 
     def test_interactive(self):
-        if NO_PTY:
+        if config.no_pty:
             self.skipTest("--no-pty")
         session = [
             "1e15 1000000000000001 1000000000000003 1000000000000010",
@@ -139,27 +116,16 @@ class AccuracyTest(harness.InTemporaryDirectory):
                 stdout += harness.result_text(values) + "\n"
             except harness.Overflow:
                 stderr += nl(harness.OUT_OF_RANGE + "\n")
-            stderr += BUILD.note_lines(values)
+            stderr += config.build.note_lines(values)
         stdout += PROMPT
         typed = "".join(line + "\n" for line in session) + "exit\n"
         for args, notes in (([], stderr), (["--no-accuracy-warning"], None)):
             with self.subTest(args=args):
-                run = BUILD.run_terminal([STDDEV] + args, typed)
+                run = config.build.run_terminal([config.stddev] + args, typed)
                 if notes is None:
                     notes = nl(harness.OUT_OF_RANGE + "\n")
                 self.assertEqual(run.triple(), (0, nl(stdout), notes))
 
 
-def main(argv):
-    global STDDEV, NO_PTY, BUILD
-    parser = argparse.ArgumentParser(add_help=False)
-    harness.add_stddev_options(parser)
-    args, rest = parser.parse_known_args(argv[1:])
-    STDDEV = os.path.abspath(args.stddev)
-    BUILD = harness.Build.from_args(args)
-    NO_PTY = args.no_pty
-    return harness.run_tests(argv[0], rest, (STDDEV,))
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    harness.main()
