@@ -11,32 +11,13 @@ rational arithmetic, rounded once (harness.exact_result_text).
                           [unittest options and test names]
 """
 
-import argparse
 import fractions
 import math
-import os
 import random
-import subprocess
-import sys
 import unittest
 
 import harness
-
-STDDEV = None   # path of the executable under test
-BUILD = None    # the harness.Build it runs in
-NO_PTY = False  # skip the pseudo-terminal session
-SANITIZED = False  # the build has sanitizers: peak memory says nothing
-
-TOO_FEW = harness.TOO_FEW
-PROMPT = "> "
-
-
-def nl(data):
-    return BUILD.nl(data)
-
-
-def lines(values):
-    return "".join(repr(x) + "\n" for x in values)
+from harness import PROMPT, config, lines, nl
 
 
 def offset_integers():
@@ -95,17 +76,10 @@ class ExactTest(harness.InTemporaryDirectory):
         for what, text in CASES:
             expected = (0, nl(harness.exact_result_text(harness.python_values(text))
                               + "\n"), b"")
-            for via in ("pipe", "file"):
+            for via in harness.VIAS:
                 with self.subTest(what, via=via):
-                    run = BUILD.run_batch([STDDEV, "--exact"], text, via=via)
+                    run = config.build.run_via([config.stddev, "--exact"], text, via, self.cwd, "values.txt")
                     self.assertEqual(run.triple(), expected)
-            with self.subTest(what, via="operand"):
-                path = os.path.join(self.cwd, "values.txt")
-                with open(path, "w") as f:
-                    f.write(text)
-                run = BUILD.run_batch([STDDEV, "--exact", path],
-                                        stdin=subprocess.DEVNULL)
-                self.assertEqual(run.triple(), expected)
 
     def test_table(self):
         # The rows of the accuracy table that the README shows, as it
@@ -121,33 +95,33 @@ class ExactTest(harness.InTemporaryDirectory):
         ]
         for what, line in rows:
             with self.subTest(what):
-                run = BUILD.run_batch([STDDEV, "--exact"], texts[what])
+                run = config.build.run_batch([config.stddev, "--exact"], texts[what])
                 self.assertEqual((run.status, run.stderr), (0, b""))
                 self.assertRegex(run.stdout.decode(),
-                                 "^%s%s$" % (line, BUILD.line_end.decode()))
+                                 "^%s%s$" % (line, config.build.line_end.decode()))
 
     def test_default_unchanged(self):
         # Without the option the first row keeps the default's digits, and
         # the warning gives the exact ones.
         text = offset_integers()
-        run = BUILD.run_batch([STDDEV], text)
+        run = config.build.run_batch([config.stddev], text)
         self.assertEqual(harness.result_text(harness.python_values(text)), "5.521083")
-        self.assertEqual(run.triple(), (0, nl("5.521083\n"), BUILD.note_lines(harness.python_values(text))))
+        self.assertEqual(run.triple(), (0, nl("5.521083\n"), config.build.note_lines(harness.python_values(text))))
 
     def test_memory_stays_small(self):
         # Past 2^22 values, where the program's sums take a new form; the
         # list of the default would need 32 MiB.
         n = 2 ** 22 + 1000
-        run = BUILD.run_batch([STDDEV, "--exact"], b"1 3\n" * (n // 2),
-                              peak_memory=True)
+        run = config.build.run_batch([config.stddev, "--exact"], b"1 3\n" * (n // 2),
+                                     peak_memory=True)
         # Mean 2, every squared deviation 1.
         expected = harness.root_text(fractions.Fraction(n, n - 1))
         self.assertEqual(run.triple(), (0, nl(expected + "\n"), b""))
-        if not SANITIZED:  # shadow memory is not the program's
+        if not config.sanitized:  # shadow memory is not the program's
             self.assertLess(run.peak_mib, 16)
 
     def test_interactive(self):
-        if NO_PTY:
+        if config.no_pty:
             self.skipTest("--no-pty")
         session = [
             "1e154 -1e154 1e154 -1e154",
@@ -165,25 +139,10 @@ class ExactTest(harness.InTemporaryDirectory):
             if "x" not in line:
                 expected += harness.exact_result_text(harness.python_values(line)) + "\n"
         expected += PROMPT
-        run = BUILD.run_terminal([STDDEV, "--exact"],
-                                   "".join(l + "\n" for l in session)
-                                   + "exit\n")
+        run = config.build.run_terminal([config.stddev, "--exact"],
+                                        "".join(l + "\n" for l in session) + "exit\n")
         self.assertEqual(run.triple(), (0, nl(expected), b""))
 
 
-def main(argv):
-    global STDDEV, NO_PTY, BUILD, SANITIZED
-    parser = argparse.ArgumentParser(add_help=False)
-    harness.add_stddev_options(parser)
-    parser.add_argument("--sanitized", action="store_true",
-                        help="the build has sanitizers: no memory bound")
-    args, rest = parser.parse_known_args(argv[1:])
-    STDDEV = os.path.abspath(args.stddev)
-    BUILD = harness.Build.from_args(args)
-    NO_PTY = args.no_pty
-    SANITIZED = args.sanitized
-    return harness.run_tests(argv[0], rest, (STDDEV,))
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    harness.main()
