@@ -13,20 +13,15 @@ messages they must give.
                            [--no-pty] [unittest options and test names]
 """
 
-import argparse
 import csv
 import io
 import os
 import random
 import subprocess
-import sys
 import unittest
 
 import harness
-
-STDDEV = None   # path of the executable under test
-BUILD = None    # the harness.Build it runs in
-NO_PTY = False  # skip the pseudo-terminal sessions
+from harness import config, nl
 
 TRY_HELP = "Try 'stddev --help' for more information.\n"
 
@@ -116,17 +111,13 @@ class FieldsTest(harness.InTemporaryDirectory):
     def runs(self, args, data):
         """The runs of `args` with `data` on a pipe, on a file and as a FILE
         operand: (how, Run)."""
-        yield "pipe", BUILD.run_batch([STDDEV] + args, data, via="pipe")
-        yield "file", BUILD.run_batch([STDDEV] + args, data, via="file")
-        path = os.path.join(self.cwd, "in.csv")
-        with open(path, "wb") as f:
-            f.write(harness.enc(data))
-        yield "operand", BUILD.run_batch([STDDEV] + args + [path], stdin=subprocess.DEVNULL)
+        for via in harness.VIAS:
+            yield via, config.build.run_via([config.stddev] + args, data, via, self.cwd, "in.csv")
 
     def check(self, what, text, model, extra=(), data=None, exact=False):
         values = field_values(text, **model)
         line = harness.exact_result_text(values) if exact else harness.result_text(values)
-        expected = (0, BUILD.nl(line + "\n"), b"")
+        expected = (0, nl(line + "\n"), b"")
         for how, run in self.runs(options(**model) + list(extra), text if data is None else data):
             with self.subTest(what, via=how):
                 self.assertEqual(run.triple(), expected)
@@ -159,7 +150,8 @@ class FieldsTest(harness.InTemporaryDirectory):
         ]
         for args, text, line in rows:
             with self.subTest(args):
-                self.assertEqual(BUILD.run_batch([STDDEV] + args, text).triple(), (0, BUILD.nl(line + "\n"), b""))
+                run = config.build.run_batch([config.stddev] + args, text)
+                self.assertEqual(run.triple(), (0, nl(line + "\n"), b""))
 
     def test_many_files_each_with_its_header(self):
         names = []
@@ -167,8 +159,8 @@ class FieldsTest(harness.InTemporaryDirectory):
             names.append(os.path.join(self.cwd, "%d.csv" % k))
             with open(names[-1], "w") as f:
                 f.write(text)
-        run = BUILD.run_batch([STDDEV, "-f", "b"] + names, stdin=subprocess.DEVNULL)
-        self.assertEqual(run.triple(), (0, BUILD.result_line([2, 3, 9]), b""))
+        run = config.build.run_batch([config.stddev, "-f", "b"] + names, stdin=subprocess.DEVNULL)
+        self.assertEqual(run.triple(), (0, config.build.result_line([2, 3, 9]), b""))
 
     def test_strict(self):
         # (input, options, message for standard input: NAME is replaced
@@ -191,8 +183,8 @@ class FieldsTest(harness.InTemporaryDirectory):
                         if message is None:
                             self.assertEqual((run.status, run.stderr), (0, b""))
                             continue
-                        name = os.path.join(self.cwd, "in.csv") if how == "operand" else "standard input"
-                        self.assertEqual(run.triple(), (1, b"", BUILD.nl(
+                        name = self.path("in.csv") if how == "operand" else "standard input"
+                        self.assertEqual(run.triple(), (1, b"", nl(
                             "stddev: " + message.replace("NAME", name) + "\n")))
 
     def test_usage_errors(self):
@@ -216,14 +208,14 @@ class FieldsTest(harness.InTemporaryDirectory):
         ]
         for args, message in cases:
             with self.subTest(args):
-                run = BUILD.run_batch([STDDEV] + args, "a,b\n1,2\n")
-                self.assertEqual(run.triple(), (2, b"", BUILD.nl("stddev: " + message + "\n" + TRY_HELP)))
+                run = config.build.run_batch([config.stddev] + args, "a,b\n1,2\n")
+                self.assertEqual(run.triple(), (2, b"", nl("stddev: " + message + "\n" + TRY_HELP)))
 
     def test_readme_examples(self):
         # The README's section on CSV, run as it is written: each "$ "
         # line in a shell that finds this stddev, its output the lines
         # under it.
-        if BUILD.runner:
+        if config.build.runner:
             self.skipTest("the examples run the program itself")
         readme = os.path.join(os.path.dirname(__file__), "..", "..", "README.md")
         with open(readme, encoding="utf-8") as f:
@@ -235,35 +227,24 @@ class FieldsTest(harness.InTemporaryDirectory):
             elif line.startswith("    ") and examples:
                 examples[-1][1].append(line[4:])
         self.assertGreater(len(examples), 5)
-        env = dict(os.environ, PATH=os.path.dirname(STDDEV) + os.pathsep + os.environ["PATH"])
+        env = dict(os.environ, PATH=os.path.dirname(config.stddev) + os.pathsep + os.environ["PATH"])
         for command, output in examples:
             with self.subTest(command):
                 run = subprocess.run(command, shell=True, cwd=self.cwd, env=env, stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT, timeout=10)
-                self.assertEqual(run.stdout, BUILD.nl("".join(l + "\n" for l in output)))
+                self.assertEqual(run.stdout, nl("".join(l + "\n" for l in output)))
 
     def test_interactive(self):
-        if NO_PTY:
+        if config.no_pty:
             self.skipTest("--no-pty")
         # --strict: the line is dropped, and said so.
-        run = BUILD.run_terminal([STDDEV, "--strict"], "1 3\n1 x 2\n4 6\nexit\n")
-        self.assertEqual(run.triple(), (0, BUILD.nl("> 1.414214\n> > 1.414214\n> "),
-                                        BUILD.nl("stddev: 'x' is not a number\n")))
+        run = config.build.run_terminal([config.stddev, "--strict"], "1 3\n1 x 2\n4 6\nexit\n")
+        self.assertEqual(run.triple(), (0, nl("> 1.414214\n> > 1.414214\n> "),
+                                        nl("stddev: 'x' is not a number\n")))
         # Fields: rows read to the end of input, one line, no prompt.
-        run = BUILD.run_terminal([STDDEV, "-f", "2"], "a,b\n1,2\n3,4\n\x04")
-        self.assertEqual(run.triple(), (0, BUILD.result_line([2, 4]), b""))
-
-
-def main(argv):
-    global STDDEV, BUILD, NO_PTY
-    parser = argparse.ArgumentParser(add_help=False)
-    harness.add_stddev_options(parser)
-    args, rest = parser.parse_known_args(argv[1:])
-    STDDEV = os.path.abspath(args.stddev)
-    BUILD = harness.Build.from_args(args)
-    NO_PTY = args.no_pty
-    return harness.run_tests(argv[0], rest, (STDDEV,))
+        run = config.build.run_terminal([config.stddev, "-f", "2"], "a,b\n1,2\n3,4\n\x04")
+        self.assertEqual(run.triple(), (0, config.build.result_line([2, 4]), b""))
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    harness.main()
