@@ -8,34 +8,17 @@ pipe.
                                [unittest options and test names]
 """
 
-import argparse
 import os
 import subprocess
-import sys
 import time
 import unittest
 
 import harness
+from harness import VIAS, config
 
-STDDEV = None
-BUILD = None  # the harness.Build the program runs in
-SANITIZED = False  # built with sanitizers: memory figures mean nothing
 MB = harness.MB
 # Past half the reader's block of 1 MiB a token is streamed, not held.
 LONG = 3 * MB // 2
-
-
-def stddev_on(data, via, cwd, args=()):
-    """stddev on `data` through a pipe, a file on standard input, or a FILE
-    operand."""
-    if via == "operand":
-        with open(os.path.join(cwd, "input.txt"), "wb") as f:
-            f.write(data)
-        return BUILD.run_batch([STDDEV] + list(args) + ["input.txt"], b"", cwd=cwd)
-    return BUILD.run_batch([STDDEV] + list(args), data, via=via, cwd=cwd)
-
-
-VIAS = ("pipe", "file", "operand")
 
 
 def peak_kib(pid):
@@ -78,11 +61,12 @@ class LongTokenTest(harness.InTemporaryDirectory):
 
     def test_a_long_numeral_has_the_value_it_denotes(self):
         for token in self.shapes():
-            expected = BUILD.batch_expectation([float(self.C), harness.to_float(token)])
+            expected = config.build.batch_expectation([float(self.C), harness.to_float(token)])
             data = ("%d %s\n" % (self.C, token)).encode()
             for via in VIAS:
                 with self.subTest(token=token[:40], length=len(token), via=via):
-                    self.assertEqual(stddev_on(data, via, self.cwd).triple(), expected)
+                    r = config.build.run_via([config.stddev], data, via, self.cwd)
+                    self.assertEqual(r.triple(), expected)
 
     def test_a_long_token_that_is_no_number_is_skipped(self):
         n = LONG
@@ -90,28 +74,28 @@ class LongTokenTest(harness.InTemporaryDirectory):
                       "1" * n + "\u00b2", "1" * n + ".5.5", "\x00" * n]:
             for via in VIAS:
                 with self.subTest(token=token[-10:], via=via):
-                    r = stddev_on(("1 %s 3\n" % token).encode(), via, self.cwd)
-                    self.assertEqual(r.triple(), (0, BUILD.result_line([1.0, 3.0]), b""))
+                    r = config.build.run_via([config.stddev], ("1 %s 3\n" % token).encode(), via, self.cwd)
+                    self.assertEqual(r.triple(), (0, config.build.result_line([1.0, 3.0]), b""))
 
     def test_a_long_token_costs_no_memory(self):
-        if BUILD.runner or SANITIZED:
+        if config.build.runner or config.sanitized:
             self.skipTest("peak memory is measured on the host's own executable, unsanitized")
         token = b"4503599627370496.5" + b"0" * (200 * MB) + b"1"
         # On a pipe, and mapped from a file: a token past the window of the
         # mapping is released behind as it is read.
         for args, via in (([], "pipe"), (["--max-memory", "1M"], "pipe"), ([], "file")):
             with self.subTest(args=args, via=via):
-                r = BUILD.run_batch([STDDEV] + args, b"%d " % self.C + token, via=via, peak_memory=True)
-                self.assertEqual(r.triple(), (0, BUILD.result_line([float(self.C), 4503599627370497.0]), b""))
+                r = config.build.run_batch([config.stddev] + args, b"%d " % self.C + token, via=via, peak_memory=True)
+                self.assertEqual(r.triple(), (0, config.build.result_line([float(self.C), 4503599627370497.0]), b""))
                 self.assertLess(r.peak_mib, 16)
 
     def test_an_endless_token_is_read_on_in_bounded_memory(self):
         # NUL bytes are one token that is no number: read on as cat would.
-        if BUILD.runner or SANITIZED or not os.path.exists("/dev/zero"):
+        if config.build.runner or config.sanitized or not os.path.exists("/dev/zero"):
             self.skipTest("needs /dev/zero and the host's own executable, unsanitized")
         for how in ("operand", "stdin"):
             with self.subTest(how=how), open("/dev/zero", "rb") as zero:
-                args = [STDDEV, "/dev/zero"] if how == "operand" else [STDDEV]
+                args = [config.stddev, "/dev/zero"] if how == "operand" else [config.stddev]
                 proc = subprocess.Popen(args, stdin=zero if how == "stdin" else subprocess.DEVNULL,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
                 try:
@@ -150,23 +134,23 @@ class EncodingTest(harness.InTemporaryDirectory):
             for order in ("le", "be"):
                 for via in VIAS:
                     with self.subTest(text=text, order=order, via=via):
-                        r = stddev_on(utf16(text, order), via, self.cwd)
-                        self.assertEqual(r.triple(), (0, BUILD.result_line(values), b""))
+                        r = config.build.run_via([config.stddev], utf16(text, order), via, self.cwd)
+                        self.assertEqual(r.triple(), (0, config.build.result_line(values), b""))
 
     def test_an_odd_last_byte_spoils_the_last_token(self):
         for order in ("le", "be"):
             for via in VIAS:
                 with self.subTest(order=order, via=via):
-                    r = stddev_on(utf16("1 3 5", order) + b"7", via, self.cwd)
-                    self.assertEqual(r.triple(), (0, BUILD.result_line([1, 3]), b""))
-                    r = stddev_on(utf16("1 3 5 ", order) + b"7", via, self.cwd)
-                    self.assertEqual(r.triple(), (0, BUILD.result_line([1, 3, 5]), b""))
+                    r = config.build.run_via([config.stddev], utf16("1 3 5", order) + b"7", via, self.cwd)
+                    self.assertEqual(r.triple(), (0, config.build.result_line([1, 3]), b""))
+                    r = config.build.run_via([config.stddev], utf16("1 3 5 ", order) + b"7", via, self.cwd)
+                    self.assertEqual(r.triple(), (0, config.build.result_line([1, 3, 5]), b""))
 
     def test_without_a_mark_utf16_is_not_recognised(self):
         for via in VIAS:
             with self.subTest(via=via):
-                r = stddev_on("1 3\n".encode("utf-16-le"), via, self.cwd)
-                self.assertEqual(r.triple(), (0, BUILD.result_line([]), b""))
+                r = config.build.run_via([config.stddev], "1 3\n".encode("utf-16-le"), via, self.cwd)
+                self.assertEqual(r.triple(), (0, config.build.result_line([]), b""))
 
     def test_each_file_is_its_own_text(self):
         files = {
@@ -188,20 +172,20 @@ class EncodingTest(harness.InTemporaryDirectory):
         ]
         for names, values in cases:
             with self.subTest(names=names):
-                r = BUILD.run_batch([STDDEV] + names, utf16("1 3", "le"), cwd=self.cwd)
-                self.assertEqual(r.triple(), (0, BUILD.result_line(values), b""))
+                r = config.build.run_batch([config.stddev] + names, utf16("1 3", "le"), cwd=self.cwd)
+                self.assertEqual(r.triple(), (0, config.build.result_line(values), b""))
 
 
 class SlowPipeProgressTest(harness.InTemporaryDirectory):
     def test_progress_counts_the_values_read(self):
         # Standard error on a pseudo-terminal; a value every quarter second.
-        if harness.termios is None or BUILD.runner:
+        if harness.termios is None or config.build.runner:
             self.skipTest("needs a pseudo-terminal for standard error, and the host's own executable")
         for args in [[], ["--exact"]]:
             with self.subTest(args=args):
-                status, out, terminal = BUILD.run_stderr_on_terminal([STDDEV] + args,
-                                                                     [b"%d\n" % i for i in range(1, 13)], 3.0)
-                self.assertEqual((status, out), (0, BUILD.result_line(list(range(1, 13)))))
+                status, out, terminal = config.build.run_stderr_on_terminal([config.stddev] + args,
+                                                                            [b"%d\n" % i for i in range(1, 13)], 3.0)
+                self.assertEqual((status, out), (0, config.build.result_line(list(range(1, 13)))))
                 counts = [int(part.split(b" values")[0].rsplit(b" ", 1)[-1])
                           for part in terminal.split(b"\r") if b" values" in part]
                 self.assertTrue(counts, terminal)
@@ -210,18 +194,5 @@ class SlowPipeProgressTest(harness.InTemporaryDirectory):
                 self.assertGreaterEqual(max(counts), 8, terminal)
 
 
-def main(argv):
-    global STDDEV, BUILD, SANITIZED
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--stddev", required=True, help="path of the stddev executable")
-    parser.add_argument("--sanitized", action="store_true", help="built with sanitizers")
-    harness.add_build_options(parser)
-    args, rest = parser.parse_known_args(argv[1:])
-    BUILD = harness.Build.from_args(args, timeout=60.0)
-    STDDEV = os.path.abspath(args.stddev)
-    SANITIZED = args.sanitized
-    return harness.run_tests(argv[0], rest, [STDDEV])
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    harness.main(timeout=60.0)
