@@ -11,7 +11,6 @@ computation (plain Python doubles, "%.6f") predicts.
                            [--console] [unittest options and test names]
 """
 
-import argparse
 import errno
 import math
 import os
@@ -23,13 +22,8 @@ import sys
 import unittest
 
 import harness
+from harness import PROMPT, config, nl
 from harness import termios  # None where there are no pseudo-terminals
-
-STDDEV = None   # path of the executable under test
-BUILD = None    # the harness.Build it runs in
-NO_PTY = False  # skip everything that needs a pseudo-terminal
-CONSOLE = False  # the runner makes a pseudo-terminal on standard input a
-                 # Windows console (Wine does)
 
 TOO_FEW = harness.TOO_FEW
 OUT_OF_RANGE = harness.OUT_OF_RANGE + "\n"
@@ -42,14 +36,6 @@ to_float = harness.to_float
 result_text = harness.result_text
 
 
-def nl(data):
-    return BUILD.nl(data)
-
-
-def batch_expectation(values):
-    return BUILD.batch_expectation(values)
-
-
 def line_of(values):
     return result_text(values) + "\n"
 
@@ -58,18 +44,17 @@ class ProgramTest(unittest.TestCase):
     maxDiff = None
 
     def batch(self, data, **kwargs):
-        return BUILD.run_batch([STDDEV], data, **kwargs)
+        return config.build.run_batch([config.stddev], data, **kwargs)
 
     def terminal(self, data, **kwargs):
         # Under Wine a console session can still lose its input at start-up
         # (a fault of the emulator, seen on first runs of a new prefix): a
         # console run that times out gets one more try. Everything else
         # must pass the first time.
-        tries = 2 if CONSOLE else 1
+        tries = 2 if config.console else 1
         for attempt in range(1, tries + 1):
             try:
-                return BUILD.run_terminal([STDDEV], data, console=CONSOLE,
-                                          **kwargs)
+                return config.build.run_terminal([config.stddev], data, console=config.console, **kwargs)
             except harness.TimedOut as e:
                 if attempt == tries:
                     raise
@@ -86,7 +71,7 @@ BOTH = ("pipe", "file")
 class BatchTest(ProgramTest):
 
     def check_values(self, data, values, vias=BOTH):
-        expected = batch_expectation(values)
+        expected = config.build.batch_expectation(values)
         for via in vias:
             with self.subTest(input=data, via=via):
                 self.assertEqual(self.batch(data, via=via).triple(), expected)
@@ -111,7 +96,7 @@ class BatchTest(ProgramTest):
             for via in BOTH:
                 with self.subTest(input=data, via=via):
                     self.assertEqual(self.batch(data, via=via).triple(),
-                                     (0, nl(text + "\n"), BUILD.note_lines(values)))
+                                     (0, nl(text + "\n"), config.build.note_lines(values)))
 
     def test_results(self):
         cases = [
@@ -292,7 +277,7 @@ class BatchTest(ProgramTest):
         for data, values in cases:
             with self.subTest(input=data):
                 self.assertEqual(self.batch(data, env=env).triple(),
-                                 batch_expectation(values))
+                                 config.build.batch_expectation(values))
 
 
 class WriteErrorTest(ProgramTest):
@@ -302,7 +287,7 @@ class WriteErrorTest(ProgramTest):
         self.assertTrue(run.stderr.startswith(WRITE_ERROR), run.stderr)
         self.assertTrue(run.stderr.endswith(nl(b"\n")), run.stderr)
         self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
-        if reason is not None and not BUILD.runner:
+        if reason is not None and not config.build.runner:
             self.assertEqual(run.stderr,
                              nl(WRITE_ERROR + reason.encode() + b"\n"))
 
@@ -341,14 +326,12 @@ class WriteErrorTest(ProgramTest):
 # ---------------------------------------------------------------------------
 # Interactive mode.
 
-PROMPT = "> "
-
 
 @unittest.skipIf(termios is None, "no pseudo-terminals on this host")
 class InteractiveTest(ProgramTest):
 
     def setUp(self):
-        if NO_PTY:
+        if config.no_pty:
             self.skipTest("--no-pty")
 
     def test_prompts_on_standard_output(self):
@@ -415,7 +398,7 @@ class InteractiveTest(ProgramTest):
 class ConsoleTest(ProgramTest):
 
     def setUp(self):
-        if not CONSOLE:
+        if not config.console:
             self.skipTest("needs --console")
 
     def test_session(self):
@@ -449,8 +432,8 @@ class ConsoleTest(ProgramTest):
     def test_nul_device_is_not_a_console(self):
         # _isatty is true for NUL: only the console API tells them apart.
         # Wine's Z: drive is the Unix root.
-        path = "Z:" + STDDEV.replace("/", "\\")
-        run = BUILD.run_batch(["cmd", "/c", path + " < NUL"],
+        path = "Z:" + config.stddev.replace("/", "\\")
+        run = config.build.run_batch(["cmd", "/c", path + " < NUL"],
                                 stdin=subprocess.DEVNULL)
         self.assertEqual(run.triple(), (0, nl(TOO_FEW + "\n"), b""))
 
@@ -465,20 +448,6 @@ class ConsoleTest(ProgramTest):
 
 # ---------------------------------------------------------------------------
 
-def main(argv):
-    global STDDEV, NO_PTY, CONSOLE, BUILD
-    parser = argparse.ArgumentParser(add_help=False)
-    harness.add_stddev_options(parser)
-    parser.add_argument("--console", action="store_true",
-                        help="run the console tests: the runner turns a "
-                        "pseudo-terminal into a Windows console")
-    args, rest = parser.parse_known_args(argv[1:])
-    STDDEV = os.path.abspath(args.stddev)
-    BUILD = harness.Build.from_args(args)
-    NO_PTY = args.no_pty
-    CONSOLE = args.console
-    return harness.run_tests(argv[0], rest, (STDDEV,))
-
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    harness.main()
