@@ -434,7 +434,7 @@ class ConsoleTest(ProgramTest):
         # Wine's Z: drive is the Unix root.
         path = "Z:" + config.stddev.replace("/", "\\")
         run = config.build.run_batch(["cmd", "/c", path + " < NUL"],
-                                stdin=subprocess.DEVNULL)
+                                     stdin=subprocess.DEVNULL)
         self.assertEqual(run.triple(), (0, nl(TOO_FEW + "\n"), b""))
 
     def test_output_on_the_console(self):
