@@ -13,32 +13,15 @@ of bad partial line is refused with the file and line; GNU parallel's
                             [--parallel PATH | --no-parallel] [unittest options and test names]
 """
 
-import argparse
 import fractions
 import math
-import os
 import random
 import shlex
-import shutil
 import subprocess
-import sys
 import zlib
 
 import harness
-
-STDDEV = None    # path of the executable under test
-BUILD = None     # the harness.Build it runs in
-PARALLEL = None  # path of GNU parallel; None: its test is skipped
-WINDOWS = False  # the program is a Windows executable (.exe)
-
-
-def nl(data):
-    return BUILD.nl(data)
-
-
-def quoted(text):
-    """A plain `text` as this system's messages quote it."""
-    return '"%s"' % text if WINDOWS else "'%s'" % text
+from harness import config, nl, quoted
 
 
 def units(x, scale):
@@ -100,16 +83,11 @@ def split_at_line_ends(r, text):
 
 class PartialTest(harness.InTemporaryDirectory):
 
-    def path(self, name):
-        return os.path.join(self.cwd, name)
-
     def write(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(harness.enc(data))
-        return self.path(name)
+        return harness.write_file(self.path(name), data)
 
     def run_ok(self, args, data=b"", via="pipe"):
-        run = BUILD.run_batch([STDDEV] + args, data, via=via)
+        run = config.build.run_batch([config.stddev] + args, data, via=via)
         self.assertEqual((run.status, run.stderr), (0, b""), args)
         return run.stdout
 
@@ -213,26 +191,26 @@ class PartialTest(harness.InTemporaryDirectory):
             bad = self.write("bad", text)
             for args in (["--merge"], ["--merge", "--partial"]):
                 with self.subTest(what, args=args):
-                    run = BUILD.run_batch([STDDEV] + args + [ok, bad])
+                    run = config.build.run_batch([config.stddev] + args + [ok, bad])
                     self.assertEqual(run.triple(), (1, b"", nl("stddev: %s:%d: %s\n" % (bad, after_ok, reason))))
-                    run = BUILD.run_batch([STDDEV] + args, text)
+                    run = config.build.run_batch([config.stddev] + args, text)
                     self.assertEqual(run.triple(), (1, b"", nl("stddev: standard input:%d: %s\n" % (alone, reason))))
         # A missing input is refused before any is read (the reason is the
         # system's text).
-        run = BUILD.run_batch([STDDEV, "--merge", self.write("bad", "1\n"), self.path("missing")])
+        run = config.build.run_batch([config.stddev, "--merge", self.write("bad", "1\n"), self.path("missing")])
         self.assertEqual((run.status, run.stdout), (1, b""))
         self.assertTrue(run.stderr.startswith(b"stddev: cannot open %s: " % self.path("missing").encode()),
                         run.stderr)
 
     def test_partial_needs_exact_or_merge(self):
-        run = BUILD.run_batch([STDDEV, "--partial"], "1 3\n")
+        run = config.build.run_batch([config.stddev, "--partial"], "1 3\n")
         message = "stddev: option %s needs %s or %s\nTry %s for more information.\n" % (
             quoted("--partial"), quoted("--exact"), quoted("--merge"),
-            quoted("stddev /?" if WINDOWS else "stddev --help"))
+            quoted("stddev /?" if config.windows else "stddev --help"))
         self.assertEqual(run.triple(), (2, b"", nl(message)))
 
     def test_gnu_parallel(self):
-        if PARALLEL is None:
+        if config.parallel is None:
             self.skipTest("--no-parallel")
         # The line of the documentation, on one machine: blocks of the file
         # to several processes at once, their lines merged.
@@ -241,31 +219,14 @@ class PartialTest(harness.InTemporaryDirectory):
         values = self.write("values", text)
         whole = self.run_ok(["--exact", values])
         self.assertEqual(whole, nl(harness.exact_result_text(harness.python_values(text)) + "\n"))
-        stddev = shlex.join(BUILD.runner + [STDDEV])
+        stddev = shlex.join(config.build.runner + [config.stddev])
         for block in ("64k", "301k", "1M", "100M"):
             with self.subTest(block=block):
                 line = ("set -o pipefail; %s --pipepart -a %s --block %s -j 4 %s --exact --partial | %s --merge"
-                        % (shlex.quote(PARALLEL), shlex.quote(values), block, stddev, stddev))
+                        % (shlex.quote(config.parallel), shlex.quote(values), block, stddev, stddev))
                 run = subprocess.run(["bash", "-c", line], capture_output=True, timeout=60)
                 self.assertEqual((run.returncode, run.stdout, run.stderr), (0, whole, b""))
 
 
-def main(argv):
-    global STDDEV, BUILD, PARALLEL, WINDOWS
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--stddev", required=True, help="path of the stddev executable")
-    parser.add_argument("--parallel", default=shutil.which("parallel") or "parallel",
-                        help="path of GNU parallel")
-    parser.add_argument("--no-parallel", action="store_true",
-                        help="skip the test of GNU parallel (a program behind Wine)")
-    harness.add_build_options(parser)
-    args, rest = parser.parse_known_args(argv[1:])
-    STDDEV = os.path.abspath(args.stddev)
-    BUILD = harness.Build.from_args(args)
-    PARALLEL = None if args.no_parallel else args.parallel
-    WINDOWS = STDDEV.endswith(".exe")
-    return harness.run_tests(argv[0], rest, (STDDEV,) + ((PARALLEL,) if PARALLEL else ()))
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    harness.main(needs=("parallel",))
