@@ -10,37 +10,31 @@ for stddev-testdata's files.
                             [--runner CMD] [unittest options]
 """
 
-import argparse
 import math
 import os
 import re
 import shutil
 import signal
-import sys
 import tempfile
 import time
 import unittest
 
 import harness
+from harness import config, nl
 
-STDDEV = None
-TESTDATA = None
-BUILD = None     # the harness.Build the programs run in
-SANITIZED = False  # built with sanitizers: memory figures mean nothing
 MB = harness.MB
-TOO_FEW = None   # the too-few line, with the build's line end
 RESULT_LINE = re.compile(rb"\A(?:-?\d+\.\d{6}|nan|inf|At least 2 numbers are required to calculate the "
                          rb"standard deviation\.)\n\Z")
 
 
 def sd_text(values):
-    return BUILD.result_line(values)
+    return config.build.result_line(values)
 
 
 def stddev(feed, measure=True, **kw):
     """stddev with `feed` (bytes, or a function writing to the pipe) on
     standard input; the run has the child's peak memory."""
-    return BUILD.run_batch([STDDEV], feed, peak_memory=measure, **kw)
+    return config.build.run_batch([config.stddev], feed, peak_memory=measure, **kw)
 
 
 class HostileInput(unittest.TestCase):
@@ -49,7 +43,7 @@ class HostileInput(unittest.TestCase):
 
     def assert_peak_below(self, r, mib):
         # A sanitizer's shadow memory and quarantine say nothing of the program's.
-        if not SANITIZED:
+        if not config.sanitized:
             self.assertLess(r.peak_mib, mib)
 
     def test_a_hundred_megabyte_token(self):
@@ -77,7 +71,7 @@ class HostileInput(unittest.TestCase):
     def test_nul_bytes(self):
         self.check(stddev(b"1\x002 3 4"), sd_text([3, 4]))
         self.check(stddev(b"\x00" * MB + b" 1 3 \x00"), sd_text([1, 3]))
-        self.check(stddev(b"\x00"), TOO_FEW)
+        self.check(stddev(b"\x00"), nl(harness.TOO_FEW + "\n"))
 
     def test_a_hundred_megabytes_of_random_bytes(self):
         data = os.urandom(100 * MB)
@@ -103,7 +97,7 @@ class HostileInput(unittest.TestCase):
                 self.check(stddev(b"1 " + form + b" 3"), sd_text([1, 3]))
                 self.check(stddev(b"1 3" + form + b" 5"), sd_text([1, 5]))
                 self.check(stddev(b"1 3 " + form), sd_text([1, 3]))
-                self.check(stddev(b"1 3" + form), TOO_FEW)
+                self.check(stddev(b"1 3" + form), nl(harness.TOO_FEW + "\n"))
 
     def test_one_byte_at_a_time(self):
         text = b"1 3\n2.5e0\r\n\xd9\xa4 \xe3\x80\x80 1_0\n"
@@ -160,7 +154,7 @@ class TestDataFaults(unittest.TestCase):
         shutil.rmtree(self.dir, ignore_errors=True)
 
     def run_testdata(self, **kw):
-        return BUILD.run_batch([TESTDATA], cwd=self.dir, **kw)
+        return config.build.run_batch([config.testdata], cwd=self.dir, **kw)
 
     def assert_failed(self, r, *parts, named=()):
         """Status 1; on standard error the files written before, as
@@ -206,21 +200,5 @@ class TestDataFaults(unittest.TestCase):
             self.assertEqual(f.read().count(b"\n"), 1000)
 
 
-def main(argv):
-    global STDDEV, TESTDATA, SANITIZED, BUILD, TOO_FEW
-    ap = argparse.ArgumentParser(add_help=False)
-    ap.add_argument("--stddev", required=True)
-    ap.add_argument("--testdata", required=True)
-    ap.add_argument("--sanitized", action="store_true")
-    harness.add_build_options(ap)
-    args, rest = ap.parse_known_args(argv[1:])
-    BUILD = harness.Build.from_args(args, timeout=60.0)
-    TOO_FEW = BUILD.nl(harness.TOO_FEW + "\n")
-    STDDEV = os.path.abspath(args.stddev)
-    TESTDATA = os.path.abspath(args.testdata)
-    SANITIZED = args.sanitized
-    return harness.run_tests(argv[0], rest, (STDDEV, TESTDATA))
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    harness.main(timeout=60.0, needs=("testdata",))
