@@ -8,30 +8,18 @@ Windows as cmd quotes them).
                              [unittest options and test names]
 """
 
-import argparse
 import os
 import signal
 import socket
 import subprocess
-import sys
 import threading
 import time
 import unittest
 
 import harness
-from harness import write_until_taken
+from harness import config, nl, write_file, write_until_taken
 
-STDDEV = None
-BUILD = None  # the harness.Build the program runs in
 SHRANK = b"file shrank while it was read"
-
-
-def write(path, data):
-    with open(path, "wb") as f:
-        f.write(data)
-    return path
-
-
 def cat_quoted(name):
     """`name` as GNU cat shows it in its message for a missing file, in a
     UTF-8 locale; None when there is no such cat here."""
@@ -47,18 +35,16 @@ def cat_quoted(name):
 
 
 class Case(harness.InTemporaryDirectory):
-    def path(self, name):
-        return os.path.join(self.cwd, name)
-
     def run_stddev(self, args, **kw):
-        return BUILD.run_batch([STDDEV] + args, stdin=kw.pop("stdin", subprocess.DEVNULL), cwd=self.cwd, **kw)
+        return config.build.run_batch([config.stddev] + args, stdin=kw.pop("stdin", subprocess.DEVNULL), cwd=self.cwd,
+                                      **kw)
 
     def assertFails(self, run, message):
         """Status 1, nothing on standard output, `message` the one line."""
-        self.assertEqual(run.triple(), (1, b"", BUILD.nl(b"stddev: " + harness.enc(message) + b"\n")))
+        self.assertEqual(run.triple(), (1, b"", nl(b"stddev: " + harness.enc(message) + b"\n")))
 
     def fifo(self, name="fifo"):
-        if not hasattr(os, "mkfifo") or BUILD.runner:
+        if not hasattr(os, "mkfifo") or config.build.runner:
             self.skipTest("needs FIFOs the program sees as such")
         path = self.path(name)
         os.mkfifo(path)
@@ -95,7 +81,7 @@ class CheckedBeforeReadingTest(Case):
         # Examined, but refused when opened. Root reads whatever the
         # permissions say, so runs as nobody.
         fifo = self.fifo()
-        locked = write(self.path("locked"), b"1 3\n")
+        locked = write_file(self.path("locked"), b"1 3\n")
         os.chmod(locked, 0)
         os.chmod(self.cwd, 0o755)
         as_nobody = None
@@ -128,20 +114,20 @@ class CheckedBeforeReadingTest(Case):
 
         thread = threading.Thread(target=writer, daemon=True)
         thread.start()
-        proc = subprocess.Popen([STDDEV, "-", fifo], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        proc = subprocess.Popen([config.stddev, "-", fifo], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
         try:
             # Once the program has taken that in, its checks are behind it.
-            write_until_taken(proc.stdin, b"1 3\n", BUILD.timeout)
+            write_until_taken(proc.stdin, b"1 3\n", config.build.timeout)
             self.assertFalse(opened.is_set(), "the FIFO was opened before its turn")
-            out, err = proc.communicate(timeout=BUILD.timeout)  # ends standard input
+            out, err = proc.communicate(timeout=config.build.timeout)  # ends standard input
         finally:
             if proc.poll() is None:
                 proc.kill()
                 proc.wait()
-        thread.join(BUILD.timeout)
+        thread.join(config.build.timeout)
         self.assertEqual(failure, [])
-        self.assertEqual((proc.returncode, out, err), (0, BUILD.result_line([1, 3, 5, 6]), b""))
+        self.assertEqual((proc.returncode, out, err), (0, config.build.result_line([1, 3, 5, 6]), b""))
 
 
 class ShrinkingFileTest(Case):
@@ -152,7 +138,7 @@ class ShrinkingFileTest(Case):
 
     def setUp(self):
         super().setUp()
-        if BUILD.runner or not os.path.isdir("/proc/self/fdinfo"):
+        if config.build.runner or not os.path.isdir("/proc/self/fdinfo"):
             self.skipTest("needs /proc to stop the program part way through a file")
         self.name = self.path("the data")
 
@@ -176,9 +162,9 @@ class ShrinkingFileTest(Case):
     def change_while_read(self, args, stdin, ready, change):
         """Runs the program, stops it once ready(pid) gives a value,
         change(that value) then, and lets it go on."""
-        proc = subprocess.Popen([STDDEV] + args, stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        proc = subprocess.Popen([config.stddev] + args, stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
-            deadline = time.monotonic() + BUILD.timeout
+            deadline = time.monotonic() + config.build.timeout
             while True:
                 if proc.poll() is not None:
                     self.fail("the program ended before it could be stopped: %r" % (proc.communicate(),))
@@ -192,7 +178,7 @@ class ShrinkingFileTest(Case):
                 time.sleep(0.001)
             change(at)
             os.kill(proc.pid, signal.SIGCONT)
-            out, err = proc.communicate(timeout=BUILD.timeout)
+            out, err = proc.communicate(timeout=config.build.timeout)
         finally:
             if proc.poll() is None:
                 proc.kill()
@@ -204,7 +190,7 @@ class ShrinkingFileTest(Case):
         return at if at is not None and 0 < at < self.SIZE // 2 else None
 
     def fresh_file(self):
-        write(self.name, b"1 3\n" * (self.SIZE // 4))
+        write_file(self.name, b"1 3\n" * (self.SIZE // 4))
 
     def test_a_file_operand(self):
         # Cut behind the offset reached, and ahead of it; FILE or "-".
@@ -264,10 +250,9 @@ class NamesInMessagesTest(Case):
     ]
 
     def test_missing_files_named_as_cat_names_them(self):
-        windows = STDDEV.endswith(".exe")
         for name, by_cmd in zip(self.NAMES, self.BY_CMD, strict=True):
             with self.subTest(name=name):
-                expected = by_cmd.encode() if windows else cat_quoted(name)
+                expected = by_cmd.encode() if config.windows else cat_quoted(name)
                 if expected is None:
                     self.skipTest("needs GNU cat")
                 run = self.run_stddev([name])
@@ -278,7 +263,7 @@ class NamesInMessagesTest(Case):
                 self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
 
     def test_bytes_that_are_no_utf8(self):
-        if BUILD.runner or os.name != "posix":
+        if config.build.runner or os.name != "posix":
             self.skipTest("names are bytes only on POSIX systems")
         for name in (b"\xff", b"a\xe2\x82b", b"\xc0\x80"):
             with self.subTest(name=name):
@@ -289,26 +274,15 @@ class NamesInMessagesTest(Case):
                                  b"cannot open " + expected + b": No such file or directory")
 
     def test_temporary_directory_named(self):
-        if BUILD.runner:
+        if config.build.runner:
             self.skipTest("the runner may not pass TMPDIR on as the temporary directory")
         tmpdir = self.path("no such dir")
-        data = write(self.path("data"), b"1 3\n")
+        data = write_file(self.path("data"), b"1 3\n")
         run = self.run_stddev(["--max-memory", "0", data], env=dict(os.environ, TMPDIR=tmpdir))
         self.assertEqual((run.status, run.stdout), (1, b""))
         self.assertTrue(run.stderr.startswith(b"stddev: cannot write a temporary file in '%s': " % tmpdir.encode()),
                         run.stderr)
 
 
-def main(argv):
-    global STDDEV, BUILD
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--stddev", required=True, help="path of the stddev executable")
-    harness.add_build_options(parser)
-    args, rest = parser.parse_known_args(argv[1:])
-    BUILD = harness.Build.from_args(args, timeout=30.0)
-    STDDEV = os.path.abspath(args.stddev)
-    return harness.run_tests(argv[0], rest, [STDDEV])
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    harness.main(timeout=30.0)
