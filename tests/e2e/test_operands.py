@@ -36,8 +36,8 @@ def cat_quoted(name):
 
 class Case(harness.InTemporaryDirectory):
     def run_stddev(self, args, **kw):
-        return config.build.run_batch([config.stddev] + args, stdin=kw.pop("stdin", subprocess.DEVNULL), cwd=self.cwd,
-                                      **kw)
+        kw.setdefault("stdin", subprocess.DEVNULL)
+        return config.build.run_batch([config.stddev] + args, cwd=self.cwd, **kw)
 
     def assertFails(self, run, message):
         """Status 1, nothing on standard output, `message` the one line."""
