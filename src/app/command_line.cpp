@@ -1,8 +1,8 @@
 #include "app/command_line.hpp"
 
 #include "app/byte_size.hpp"
+#include "app/help_text.hpp"
 #include "numbers/number_grammar.hpp"
-#include "platform/standard_streams.hpp"
 #include "base/program_error.hpp"
 #include "base/program_name.hpp"
 #include "text/quoting.hpp"
@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 
 namespace stddev {
 
@@ -71,68 +73,6 @@ constexpr ::option run_options_table[] = {
     {"version", no_argument, nullptr, version},
     {nullptr, 0, nullptr, 0},
 };
-
-#ifdef _WIN32
-constexpr std::string_view help_line = "  /?, -h, --help     print this help and exit\n";
-constexpr std::string_view temporary_directory_help = "in a temporary file in %TEMP%;\n";
-#else
-constexpr std::string_view help_line = "  -h, --help         print this help and exit\n";
-constexpr std::string_view temporary_directory_help = "in a temporary file under TMPDIR (default /tmp);\n";
-#endif
-constexpr std::string_view version_line = "  --version          print the version and exit\n";
-
-std::string info_options_help() { return std::string("Options:\n").append(help_line).append(version_line); }
-
-// `text` with its ',' and ';' quoted as this system quotes them, as the
-// messages quote them: "," on Windows.
-std::string with_native_quotes(std::string text) {
-    for (const std::string_view c : {",", ";"}) {
-        const std::string posix = "'" + std::string(c) + "'";
-        const std::string native = quoted_argument(c);
-        for (std::size_t at = 0; (at = text.find(posix, at)) != std::string::npos; at += native.size()) {
-            text.replace(at, posix.size(), native);
-        }
-    }
-    return text;
-}
-
-std::string run_options_help() {
-    return std::string(
-               "Options:\n"
-               "  --exact            the exact deviation of the values read, correctly\n"
-               "                     rounded to six decimals, in one pass and little memory\n"
-               "  --partial          with --exact or --merge: print the exact sums as one\n"
-               "                     partial line instead, for a later --merge\n"
-               "  --merge            read partial lines instead of numbers, and print the\n"
-               "                     deviation of all their values, as --exact would\n"
-               "  --digits N         print N decimals instead of six: 0 to 17, any number\n"
-               "                     up to 100000 with --exact or --merge\n"
-               "  --no-accuracy-warning\n"
-               "                     no warning when the result's decimals are not those\n"
-               "                     of the exact deviation, and no check\n"
-               "  --max-memory SIZE  hold at most SIZE bytes of values in memory, the rest\n"
-               "                     ")
-        .append(temporary_directory_help)
-        .append(
-            "                     SIZE is bytes, or a number with K, M, G or T (or KiB,\n"
-            "                     MiB, GiB, TiB) for powers of 1024, or with KB, MB,\n"
-            "                     GB or TB for powers of 1000: 64M, 1.5G, 500MB;\n"
-            "                     the default is a quarter of the physical memory\n"
-            "  --no-progress      show no progress line on standard error\n"
-            "  --strict           a token that is not a number is an error, not skipped;\n"
-            "                     with fields, an empty or missing field too\n"
-            "  -d, --delimiter C  read the input as fields that the character C\n"
-            "                     separates (',', ';', a tab...), in RFC 4180's\n"
-            "                     double quotes or not; every field, or with -f one\n"
-            "  -f, --field N      read field N (from 1) of each line; a NAME instead\n"
-            "                     of N reads the field the first line names so;\n"
-            "                     -d defaults to ','; empty fields are skipped\n"
-            "  --decimal-comma    read 1,5 as 1.5 in fields (a point makes no\n"
-            "                     number); -d then defaults to ';' and may not be ','\n"
-            "  --                 end the options: every later argument is a FILE\n")
-        .append(help_line)
-        .append(version_line);
-}
 
 // The number that `text` writes in decimal digits alone; nothing for any
 // other text, or past six digits.
@@ -272,33 +212,6 @@ std::optional<fields::field_choice> field_choice_of(const std::optional<std::str
     return choice;
 }
 
-std::string with_line_ends(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n') {
-            out.append(platform::line_end);
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
-// Writes the help or the version text and closes standard output.
-void answer(const program_info& program, int action, std::string_view usage, std::string_view options) {
-    std::string text;
-    if (action == help) {
-        std::string help_text = std::string("Usage: ") + program.name + " " + std::string(usage) + "\n";
-        help_text.append(program.about).append("\n").append(options).append("\n").append(program.exit_status);
-        text = with_line_ends(help_text);
-    } else {
-        text = with_line_ends(std::string(program.name) + " " + program_version + "\nLicense: MIT\n");
-    }
-    platform::write_all(platform::stream::out, text);
-    platform::close_stdout();
-}
-
 // The FILE operands of `operands`, each pattern among them replaced by the
 // files it matches.
 std::vector<std::string> expanded_operands(std::span<const platform::argument> args, std::vector<item>& operands) {
@@ -316,18 +229,13 @@ std::vector<std::string> expanded_operands(std::span<const platform::argument> a
     return files;
 }
 
-}  // namespace
-
-std::optional<run_options> read_command_line(const program_info& program, std::span<const std::string> args) {
-    std::vector<platform::argument> plain;
-    for (const std::string& arg : args) plain.push_back({arg, {}});
-    return read_command_line(program, plain);
-}
-
-std::optional<run_options> read_command_line(const program_info& program, std::span<const platform::argument> args) {
+// What the command line args of `program` asks for: a run with these
+// options, or the first of --help and --version, once the whole line has
+// been checked. Throws as read_command_line throws, and writes nothing.
+std::variant<run_options, info_request> parse(const program_info& program, std::span<const platform::argument> args) {
     run_options options;
     std::vector<item> operands;
-    int action = 0;                          // help or version, whichever came first
+    std::optional<info_request> request;     // help or version, whichever came first
     std::optional<std::string> digits_text;  // checked once --exact is known
     std::optional<std::string> delimiter_text, field_text;
     bool decimal_comma_given = false;
@@ -360,8 +268,11 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
         case decimal_comma: decimal_comma_given = true; break;
         case delimiter: once(delimiter_text, std::move(i.value), "delimiter"); break;
         case field: once(field_text, std::move(i.value), "field"); break;
-        default:
-            if (action == 0) action = i.code;
+        case help:
+            if (!request) request = info_request::help;
+            break;
+        case version:
+            if (!request) request = info_request::version;
             break;
         }
     }
@@ -376,24 +287,34 @@ std::optional<run_options> read_command_line(const program_info& program, std::s
         options.digits = static_cast<unsigned>(*n);
     }
     options.fields = field_choice_of(delimiter_text, field_text, decimal_comma_given);
-    if (action == 0) {
-        if (options.merge && options.fields) {
-            throw usage_error("option " + quoted_argument("--merge") +
-                              " reads partial lines, not fields: it takes no -d, -f or --decimal-comma");
-        }
-        if (options.partial && !options.exact && !options.merge) {
-            throw usage_error("option " + quoted_argument("--partial") + " needs " + quoted_argument("--exact") +
-                              " or " + quoted_argument("--merge"));
-        }
-        options.files = expanded_operands(args, operands);
-        return options;
+    if (request) return *request;
+    if (options.merge && options.fields) {
+        throw usage_error("option " + quoted_argument("--merge") +
+                          " reads partial lines, not fields: it takes no -d, -f or --decimal-comma");
     }
-    if (program.takes_run_options) {
-        answer(program, action, "[OPTION]... [FILE]...", with_native_quotes(run_options_help()));
-    } else {
-        answer(program, action, "[OPTION]...", info_options_help());
+    if (options.partial && !options.exact && !options.merge) {
+        throw usage_error("option " + quoted_argument("--partial") + " needs " + quoted_argument("--exact") + " or " +
+                          quoted_argument("--merge"));
     }
-    return std::nullopt;
+    options.files = expanded_operands(args, operands);
+    return options;
+}
+
+}  // namespace
+
+std::optional<run_options> read_command_line(const program_info& program, std::span<const std::string> args) {
+    std::vector<platform::argument> plain;
+    for (const std::string& arg : args) plain.push_back({arg, {}});
+    return read_command_line(program, plain);
+}
+
+std::optional<run_options> read_command_line(const program_info& program, std::span<const platform::argument> args) {
+    std::variant<run_options, info_request> asked = parse(program, args);
+    if (const info_request* request = std::get_if<info_request>(&asked)) {
+        answer(program, *request);
+        return std::nullopt;
+    }
+    return std::get<run_options>(std::move(asked));
 }
 
 std::string numbers_as_operands_hint(const run_options& options) {

@@ -7,6 +7,7 @@
 // refused is refused before a single byte of input is read.
 #pragma once
 
+#include "app/help_text.hpp"
 #include "base/run_options.hpp"
 #include "platform/environment.hpp"
 
@@ -21,18 +22,6 @@ namespace stddev {
 // The most decimals --digits takes with --exact or --merge (without them,
 // text::max_fixed_digits): about two seconds' work.
 inline constexpr unsigned max_exact_digits = 100'000;
-
-// What an executable tells about itself on request.
-// Its --help text is the usage line and the options, both made here from
-// the options this unit takes, around the program's own two parts.
-struct program_info {
-    const char* name;              // "stddev", "stddev-testdata"
-    std::string_view about;        // what it does, examples; lines ended by "\n"
-    std::string_view exit_status;  // its exit statuses; lines ended by "\n"
-    // Whether it takes the options of a run and FILE operands; without
-    // them only --help and --version.
-    bool takes_run_options = false;
-};
 
 // The faults of a command line, in GNU's wording, each thrown as
 // usage_error (OPTION, PREFIX and X quoted as quoted_argument quotes):
@@ -56,10 +45,10 @@ struct program_info {
 // --no-accuracy-warning, --strict, the fields' -d C, -f N or NAME and
 // --decimal-comma (checked together; not with --merge), and FILE operands
 // ("-" is standard input), without them no operand at all. Once the whole line
-// has been checked, the first of --help and --version writes its text on
-// standard output (the help of `program`, or "NAME VERSION" and the
-// license line), each "\n" as platform::line_end, closes standard output
-// and gives nothing: the program ends there with status 0. Otherwise
+// has been checked, the first of --help and --version is answered
+// (app/help_text.hpp's answer: its text on standard output, which is then
+// closed) and nothing is given: the program ends there with status 0. The
+// options --help lists are the ones taken here. Otherwise
 // gives the options, all defaults for no arguments. Throws usage_error for
 // a fault, writing nothing; io_error "write error: REASON" when the text
 // cannot be written.
