@@ -6,64 +6,41 @@ temporary file, and the progress line on a terminal.
                                [unittest options and test names]
 """
 
-import argparse
 import contextlib
 import os
 import random
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
 import harness
-from harness import fcntl, write_until_taken  # fcntl None where there is none
+from harness import config, fcntl, on_another_system, write_file, write_until_taken  # fcntl None where there is none
 
-STDDEV = None
-BUILD = None  # the harness.Build the program runs in
-SYSTEM_STAND_IN = None  # the library that shows stddev another system, if built
-SANITIZED = False  # built with sanitizers: memory figures mean nothing
-TOO_FEW = b"At least 2 numbers are required to calculate the standard deviation."
 IS_ROOT = hasattr(os, "geteuid") and os.geteuid() == 0
 
 
 def run(args, stdin=subprocess.DEVNULL, env=None, cwd=None, stderr=subprocess.PIPE, preexec_fn=None):
     full_env = dict(os.environ)
     full_env.update(env or {})
-    return subprocess.run(BUILD.runner + [STDDEV] + args, stdin=stdin, stdout=subprocess.PIPE, stderr=stderr,
-                          env=full_env, cwd=cwd, timeout=BUILD.timeout, preexec_fn=preexec_fn)
-
-
-def on_another_system(test, **changes):
-    """The environment that preloads the system stand-in into stddev with
-    `changes` (STAND_IN_... variables); skips the test where there is none."""
-    if SYSTEM_STAND_IN is None or BUILD.runner:
-        test.skipTest("no system stand-in for this build")
-    # A sanitized stddev accepts a library loaded before its runtime.
-    asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
-    return dict(changes, LD_PRELOAD=SYSTEM_STAND_IN, ASAN_OPTIONS=asan)
+    return subprocess.run(config.build.runner + [config.stddev] + args, stdin=stdin, stdout=subprocess.PIPE,
+                          stderr=stderr, env=full_env, cwd=cwd, timeout=config.build.timeout, preexec_fn=preexec_fn)
 
 
 def finish(proc, what, data=None):
     """Writes `data` to the child's standard input and closes it, and reads
-    its output to the end; a child still running BUILD.timeout seconds
-    later is killed and the test fails, naming `what` did not happen."""
+    its output to the end; a child still running the build's timeout later
+    is killed and the test fails, naming `what` did not happen."""
     try:
-        return proc.communicate(data, timeout=BUILD.timeout)
+        return proc.communicate(data, timeout=config.build.timeout)
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.communicate()
-        raise AssertionError("%s: no exit within %g s" % (what, BUILD.timeout)) from None
+        raise AssertionError("%s: no exit within %g s" % (what, config.build.timeout)) from None
 
 
 def line(text):
-    return (text.encode() if isinstance(text, str) else text) + BUILD.line_end
-
-
-def write(path, data):
-    with open(path, "wb") as f:
-        f.write(data)
-    return path
+    return (text.encode() if isinstance(text, str) else text) + config.build.line_end
 
 
 def random_values(count, seed):
@@ -75,9 +52,6 @@ class Case(harness.InTemporaryDirectory):
     def setUp(self):
         super().setUp()
         self.dir = self.cwd
-
-    def path(self, name):
-        return os.path.join(self.dir, name)
 
     def assertFails(self, proc, message):
         """Status 1, nothing on standard output, `message` the one line."""
@@ -94,11 +68,12 @@ class FilesTest(Case):
             "one": b"5\n",
         }
         for name, data in files.items():
-            write(self.path(name), data)
+            write_file(self.path(name), data)
         for names in (["a", "b"], ["a", "empty", "b", "c"], ["c", "b", "a"], ["one"], ["empty"], ["one", "one"]):
             with self.subTest(files=names):
                 paths = [self.path(n) for n in names]
-                cat = subprocess.run(["cat"] + paths, stdout=subprocess.PIPE, check=True, timeout=BUILD.timeout).stdout
+                cat = subprocess.run(["cat"] + paths, stdout=subprocess.PIPE, check=True,
+                                     timeout=config.build.timeout).stdout
                 with tempfile.TemporaryFile() as pooled:
                     pooled.write(cat)
                     pooled.seek(0)
@@ -109,26 +84,27 @@ class FilesTest(Case):
 
     def test_end_of_a_file_ends_a_number(self):
         # Through cat, "1" and "3" glue into one number 13.
-        write(self.path("1"), b"1")
-        write(self.path("3"), b"3")
+        write_file(self.path("1"), b"1")
+        write_file(self.path("3"), b"3")
         self.assertEqual(run([self.path("1"), self.path("3")]).stdout, line("1.414214"))
 
     def test_dash_is_standard_input_and_double_dash_ends_options(self):
-        write(self.path("-x"), b"1\n")
-        write(self.path("two"), b"2\n")
-        proc = subprocess.run(BUILD.runner + [STDDEV, "--", "-x", "-", "two"], cwd=self.dir, input=b"4 x\n",
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=BUILD.timeout)
+        write_file(self.path("-x"), b"1\n")
+        write_file(self.path("two"), b"2\n")
+        proc = subprocess.run(config.build.runner + [config.stddev, "--", "-x", "-", "two"], cwd=self.dir,
+                              input=b"4 x\n", stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=config.build.timeout)
         self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, line("1.527525"), b""))
 
     def test_inputs_that_cannot_be_read(self):
-        good = write(self.path("good"), b"1 3\n")
+        good = write_file(self.path("good"), b"1 3\n")
         missing = self.path("missing")
         cases = [
             ([good, missing], "cannot open %s: No such file or directory" % missing),
             ([missing, good], "cannot open %s: No such file or directory" % missing),
             ([good, self.dir], "cannot open %s: Is a directory" % self.dir),
         ]
-        if os.path.exists("/proc/self/mem") and not BUILD.runner:
+        if os.path.exists("/proc/self/mem") and not config.build.runner:
             # Opens, but reading at offset 0 fails.
             cases.append(([good, "/proc/self/mem"], "cannot read /proc/self/mem: Input/output error"))
         for args, message in cases:
@@ -156,7 +132,7 @@ class MemoryBudgetTest(Case):
     @classmethod
     def setUpClass(cls):
         cls.data_dir = tempfile.TemporaryDirectory(prefix="stddev_big_data_")
-        cls.data = write(os.path.join(cls.data_dir.name, "values.txt"), random_values(cls.COUNT, 13))
+        cls.data = write_file(os.path.join(cls.data_dir.name, "values.txt"), random_values(cls.COUNT, 13))
 
     @classmethod
     def tearDownClass(cls):
@@ -186,13 +162,13 @@ class MemoryBudgetTest(Case):
         if not IS_ROOT:
             self.skipTest("mounting a tmpfs needs root")
         proc = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", mount_point],
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=BUILD.timeout)
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=config.build.timeout)
         if proc.returncode != 0:
             self.skipTest("cannot mount a tmpfs: %s" % proc.stdout.decode(errors="replace").strip())
         try:
             yield mount_point
         finally:
-            subprocess.run(["umount", mount_point], check=True, timeout=BUILD.timeout)
+            subprocess.run(["umount", mount_point], check=True, timeout=config.build.timeout)
 
     def read_only_dir(self):
         """A directory this process cannot write to: a read-only tmpfs for
@@ -219,7 +195,7 @@ class MemoryBudgetTest(Case):
         env = on_another_system(self, STAND_IN_PHYSICAL_MEMORY=str(64 << 20), TMPDIR=missing)
         for count, spills in [(2_097_152, False), (2_097_153, True)]:
             with self.subTest(count=count):
-                values = write(self.path("values"), b"1\n" * count)
+                values = write_file(self.path("values"), b"1\n" * count)
                 proc = run([values], env=env)
                 if spills:
                     self.assertFails(proc, "cannot write a temporary file in %s: No such file or directory" % missing)
@@ -233,7 +209,7 @@ class MemoryBudgetTest(Case):
         # the input, once FILE is closed: the temporary file is made then and
         # is descriptor 0, with O_TMPFILE or, where the file system has none,
         # by mkstemp.
-        values = write(os.path.join(self.data_dir.name, "last-past-the-budget.txt"), b"1\n3")
+        values = write_file(os.path.join(self.data_dir.name, "last-past-the-budget.txt"), b"1\n3")
         expected = run([values])
         for how, env in [("O_TMPFILE", {}), ("mkstemp", on_another_system(self, STAND_IN_NO_O_TMPFILE="1"))]:
             with self.subTest(how=how):
@@ -277,9 +253,9 @@ class CgroupLimitTest(Case):
     @contextlib.contextmanager
     def limited_group(self):
         """(the group's cgroup.procs, a description), or a skip."""
-        if BUILD.runner or not IS_ROOT:
+        if config.build.runner or not IS_ROOT:
             self.skipTest("making a control group needs root, and the program run directly")
-        if SANITIZED:
+        if config.sanitized:
             self.skipTest("the sanitizers' own memory does not fit the group's limit")
         v1 = self.own_group(lambda c: "memory" in c.split(","))
         if v1 is not None and os.path.isdir("/sys/fs/cgroup/memory"):
@@ -316,7 +292,7 @@ class CgroupLimitTest(Case):
                 with open(procs, "w") as f:
                     f.write("%d\n" % os.getpid())
 
-            proc = subprocess.Popen([STDDEV], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            proc = subprocess.Popen([config.stddev], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                     stderr=subprocess.PIPE, preexec_fn=join_group,
                                     env=dict(os.environ, TMPDIR=self.dir))
             out, err = finish(proc, "stddev in a group of %d MiB" % (self.LIMIT >> 20), b"1 3\n" * (self.COUNT // 2))
@@ -329,8 +305,8 @@ class ManyValuesTest(Case):
         its own rule, many times over; every value is kept, in order."""
         data = random_values(1_000_000, 17)
         values = [float(token) for token in data.split()]
-        proc = BUILD.run_batch([STDDEV], data)
-        self.assertEqual(proc.triple(), BUILD.batch_expectation(values))
+        proc = config.build.run_batch([config.stddev], data)
+        self.assertEqual(proc.triple(), config.build.batch_expectation(values))
 
     def test_a_pipe_on_standard_input_is_widened_to_1_mib(self):
         """Seen from the writer's end once the program has read from it,
@@ -341,13 +317,14 @@ class ManyValuesTest(Case):
                 allowed = int(f.read())
         except OSError:
             allowed = 0
-        if BUILD.runner or get_size is None or allowed < 1 << 20:
+        if config.build.runner or get_size is None or allowed < 1 << 20:
             self.skipTest("needs pipes of 1 MiB")
-        proc = subprocess.Popen([STDDEV], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        proc = subprocess.Popen([config.stddev], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
         try:
             # A pipe still holding what was written may be from before the
             # program asked.
-            write_until_taken(proc.stdin, b"1 3\n", BUILD.timeout)
+            write_until_taken(proc.stdin, b"1 3\n", config.build.timeout)
             size = fcntl.fcntl(proc.stdin.fileno(), get_size)
         finally:
             out, err = finish(proc, "stddev on a pipe")
@@ -360,8 +337,8 @@ class ProgressTest(Case):
     more than a second, standard output a pipe."""
 
     def run_on_terminal(self, args, feed_seconds=1.6):
-        return BUILD.run_stderr_on_terminal([STDDEV] + args, [b"%d 3\n" % i for i in range(16)], feed_seconds,
-                                            cwd=self.dir)
+        return config.build.run_stderr_on_terminal([config.stddev] + args, [b"%d 3\n" % i for i in range(16)],
+                                                   feed_seconds, cwd=self.dir)
 
     def test_progress_line_is_shown_and_erased(self):
         values = b"".join(b"%d 3\n" % i for i in range(16))
@@ -374,7 +351,7 @@ class ProgressTest(Case):
             ([], 0, expected, b""),
             (["-"], 0, expected, b""),
         ]
-        if os.path.exists("/proc/self/mem") and not BUILD.runner:
+        if os.path.exists("/proc/self/mem") and not config.build.runner:
             # Opens, but reading at offset 0 fails: the failure of a FILE
             # only reached once standard input has been read.
             cases.append((["-", "/proc/self/mem"], 1, b"", b"stddev: cannot read /proc/self/mem: Input/output error\r\n"))
@@ -398,10 +375,10 @@ class ProgressTest(Case):
             with self.subTest(args=args, seconds=seconds):
                 code, out, terminal = self.run_on_terminal(args, seconds)
                 self.assertEqual((code, terminal), (0, b""))
-                self.assertTrue(out.endswith(BUILD.line_end))
+                self.assertTrue(out.endswith(config.build.line_end))
 
     def test_never_on_a_pipe(self):
-        proc = subprocess.Popen(BUILD.runner + [STDDEV], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+        proc = subprocess.Popen(config.build.runner + [config.stddev], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
         for i in range(12):
             proc.stdin.write(b"%d\n" % i)
@@ -411,20 +388,5 @@ class ProgressTest(Case):
         self.assertEqual((proc.returncode, out, err), (0, line("3.605551"), b""))
 
 
-def main(argv):
-    global STDDEV, BUILD, SYSTEM_STAND_IN, SANITIZED
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--stddev", required=True, help="path of the stddev executable")
-    parser.add_argument("--system-stand-in", help="the library preloaded to show stddev another system")
-    parser.add_argument("--sanitized", action="store_true", help="stddev is built with the sanitizers")
-    harness.add_build_options(parser)
-    args, rest = parser.parse_known_args(argv[1:])
-    STDDEV = os.path.abspath(args.stddev)
-    BUILD = harness.Build.from_args(args, timeout=60.0)
-    SYSTEM_STAND_IN = args.system_stand_in and os.path.abspath(args.system_stand_in)
-    SANITIZED = args.sanitized
-    return harness.run_tests(argv[0], rest, [STDDEV])
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    harness.main(timeout=60.0)
