@@ -16,40 +16,24 @@ Windows' does.
                                 [unittest options and test names]
 """
 
-import argparse
 import functools
 import os
 import shlex
 import subprocess
-import sys
 import unittest
 
 import harness
+from harness import config, nl, quoted, write_file
 
-PROGRAMS = {}    # name -> path of the executable
-BUILD = None     # the harness.Build the programs run in
-WINDOWS = False  # the programs are Windows executables (.exe)
 
 def windows_only(test):
     """A test of what only Windows does, skipped elsewhere."""
     @functools.wraps(test)
     def on_windows(self):
-        if not WINDOWS:
+        if not config.windows:
             self.skipTest("Windows only")
         return test(self)
     return on_windows
-
-
-def write(path, data):
-    with open(path, "wb") as f:
-        f.write(data)
-    return path
-
-
-def quoted(text):
-    """`text` from the command line as this system's messages quote it,
-    for the plain texts these tests use."""
-    return '"%s"' % text if WINDOWS else "'%s'" % text
 
 
 def windows_path(path):
@@ -58,31 +42,28 @@ def windows_path(path):
 
 
 class Case(harness.InTemporaryDirectory):
-    def path(self, name):
-        return os.path.join(self.cwd, name)
-
     def run_program(self, args, data=b"", program="stddev", via="pipe"):
-        return BUILD.run_batch([PROGRAMS[program]] + args, data=data, via=via, cwd=self.cwd)
+        return config.build.run_batch([config.programs[program]] + args, data=data, via=via, cwd=self.cwd)
 
     def run_in_cmd(self, lines):
         """`lines` typed into cmd in the test's directory, the programs by
         their names; standard input is empty."""
         text = "@echo off\r\n"
         for line in lines:
-            for name, path in PROGRAMS.items():
+            for name, path in config.programs.items():
                 line = line.replace("%s.exe" % name, '"%s"' % windows_path(path))
             text += line + "\r\n"
-        write(self.path("typed.bat"), text.encode())
-        return BUILD.run_batch(["cmd", "/c", "typed.bat"], stdin=subprocess.DEVNULL, cwd=self.cwd)
+        write_file(self.path("typed.bat"), text.encode())
+        return config.build.run_batch(["cmd", "/c", "typed.bat"], stdin=subprocess.DEVNULL, cwd=self.cwd)
 
     def assertResult(self, run, values):
-        self.assertEqual(run.triple(), (0, BUILD.result_line(values), b""))
+        self.assertEqual(run.triple(), (0, config.build.result_line(values), b""))
 
     def assertFails(self, run, status, *lines):
-        self.assertEqual(run.triple(), (status, b"", BUILD.nl("".join(line + "\n" for line in lines))))
+        self.assertEqual(run.triple(), (status, b"", nl("".join(line + "\n" for line in lines))))
 
     def assertUsageError(self, run, message, program="stddev"):
-        help_option = "/?" if WINDOWS else "--help"
+        help_option = "/?" if config.windows else "--help"
         self.assertFails(run, 2, "%s: %s" % (program, message),
                          "Try %s for more information." % quoted(program + " " + help_option))
 
@@ -90,20 +71,20 @@ class Case(harness.InTemporaryDirectory):
 class WildcardTest(Case):
     def setUp(self):
         super().setUp()
-        write(self.path("a.txt"), b"1\n")
-        write(self.path("b c.txt"), b"3\n")
-        write(self.path("d.TXT"), b"8\n")
-        write(self.path("e.csv"), b"1000\n")
+        write_file(self.path("a.txt"), b"1\n")
+        write_file(self.path("b c.txt"), b"3\n")
+        write_file(self.path("d.TXT"), b"8\n")
+        write_file(self.path("e.csv"), b"1000\n")
         os.mkdir(self.path("folder.txt"))  # never a match: it is no file
 
     def test_unquoted_pattern(self):
         run = self.run_program(["*.txt"])
-        if WINDOWS:
+        if config.windows:
             self.assertResult(run, [1, 3, 8])
         else:
             # The shell expands; the program takes the name as it is.
             self.assertFails(run, 1, "stddev: cannot open '*.txt': No such file or directory")
-        if WINDOWS:
+        if config.windows:
             self.assertResult(self.run_program([self.path("?.txt"), "-"], data=b"5"), [1, 8, 5])
 
     @windows_only
@@ -112,7 +93,7 @@ class WildcardTest(Case):
         self.assertResult(run, [3, 8])
 
     def test_pattern_matching_nothing(self):
-        if not WINDOWS:
+        if not config.windows:
             self.assertFails(self.run_program(["nothing*.txt"]), 1,
                              "stddev: cannot open 'nothing*.txt': No such file or directory")
             return
@@ -136,8 +117,8 @@ class WildcardTest(Case):
     @windows_only
     def test_wildcard_outside_quotes_expands_the_quoted_rest(self):
         os.mkdir(self.path("My Data"))
-        write(os.path.join(self.path("My Data"), "x.txt"), b"2\n")
-        write(os.path.join(self.path("My Data"), "y.txt"), b"4\n")
+        write_file(os.path.join(self.path("My Data"), "x.txt"), b"2\n")
+        write_file(os.path.join(self.path("My Data"), "y.txt"), b"4\n")
         for typed, values in (('"My Data"\\*.txt', [2, 4]), ('*".txt"', [1, 3, 8]), ('"My Data\\x".*', [2])):
             with self.subTest(typed=typed):
                 self.assertResult(self.run_in_cmd(["stddev.exe %s" % typed]), values)
@@ -147,11 +128,11 @@ class WildcardTest(Case):
         # Each of these names would be an option, or take the next as its
         # value, were it typed.
         for name, value in (("-d.txt", b"5\n"), ("--exact.txt", b"7\n"), ("--.txt", b"9\n")):
-            write(self.path(name), value)
+            write_file(self.path(name), value)
         with self.subTest(typed="*.txt"):
             self.assertResult(self.run_in_cmd(["stddev.exe *.txt"]), [9, 7, 5, 1, 3, 8])
         # Nor is an option's value ever a pattern: -d takes the * itself.
-        write(self.path("data.star"), b"a*1\nb*3\n")
+        write_file(self.path("data.star"), b"a*1\nb*3\n")
         for typed in ("-d * -f 2 data.star", "-d* --field=2 data.star", "--delimiter=* -f 2 *.star"):
             with self.subTest(typed=typed):
                 self.assertResult(self.run_in_cmd(["stddev.exe " + typed]), [1, 3])
@@ -166,12 +147,12 @@ class HelpTest(Case):
         return run.stdout
 
     def test_windows_forms(self):
-        for program in PROGRAMS:
+        for program in config.programs:
             text = self.help_text(program)
             for form in self.FORMS:
                 with self.subTest(program=program, form=form):
                     run = self.run_program([form], program=program)
-                    if WINDOWS:
+                    if config.windows:
                         self.assertEqual(run.triple(), (0, text, b""))
                     elif form == "-?":
                         self.assertUsageError(run, "invalid option -- '?'", program)
@@ -192,7 +173,7 @@ class HelpTest(Case):
             text = self.help_text(program).decode()
             for word in on_windows + elsewhere:
                 with self.subTest(program=program, word=word):
-                    self.assertEqual(word in text, WINDOWS == (word in on_windows))
+                    self.assertEqual(word in text, config.windows == (word in on_windows))
 
     @windows_only
     def test_cmd_example_holds(self):
@@ -219,7 +200,7 @@ class NamesTest(Case):
             with self.subTest(name=name):
                 run = self.run_program([name])
                 self.assertEqual((run.status, run.stdout), (1, b""))
-                prefix = ("stddev: cannot open %s: " % (by_cmd if WINDOWS else by_shell)).encode()
+                prefix = ("stddev: cannot open %s: " % (by_cmd if config.windows else by_shell)).encode()
                 self.assertTrue(run.stderr.startswith(prefix), (prefix, run.stderr))
                 self.assertEqual(run.stderr.count(b"\n"), 1, run.stderr)
 
@@ -230,13 +211,13 @@ class MessageQuotingTest(Case):
         self.assertUsageError(self.run_program(["--decimal-comma", "-d", ","]),
                               "option %s needs a delimiter other than %s, such as %s"
                               % (quoted("--decimal-comma"), quoted(","), advice))
-        write(self.path("data.csv"), b"1,5;x\n3,5;y\n")
+        write_file(self.path("data.csv"), b"1,5;x\n3,5;y\n")
         typed = "--decimal-comma %s -f 1 data.csv" % advice
-        if WINDOWS:
+        if config.windows:
             run = self.run_in_cmd(["stddev.exe " + typed])
         else:
-            program = " ".join(shlex.quote(word) for word in BUILD.runner + [PROGRAMS["stddev"]])
-            run = BUILD.run_batch(["sh", "-c", program + " " + typed], cwd=self.cwd, behind_runner=False)
+            program = " ".join(shlex.quote(word) for word in config.build.runner + [config.stddev])
+            run = config.build.run_batch(["sh", "-c", program + " " + typed], cwd=self.cwd, behind_runner=False)
         self.assertResult(run, [1.5, 3.5])
 
     @windows_only
@@ -257,11 +238,11 @@ class MessageQuotingTest(Case):
 class TemporaryDirectoryTest(Case):
     # --max-memory 0 spills every value.
     def test_from_tmp_and_temp_on_windows_tmpdir_elsewhere(self):
-        data = write(self.path("data.txt"), b"1 3\n")
+        data = write_file(self.path("data.txt"), b"1 3\n")
         missing = self.path("missing")
-        if not WINDOWS:
+        if not config.windows:
             env = dict(os.environ, TMPDIR=missing, TMP=self.cwd, TEMP=self.cwd)
-            run = BUILD.run_batch([PROGRAMS["stddev"], "--max-memory", "0", data], env=env, cwd=self.cwd)
+            run = config.build.run_batch([config.stddev, "--max-memory", "0", data], env=env, cwd=self.cwd)
             self.assertFails(run, 1, "stddev: cannot write a temporary file in %s: No such file or directory"
                              % missing)
             return
@@ -286,22 +267,22 @@ class CtrlZTest(Case):
 
     def test_final_ctrl_z(self):
         for data, on_windows, elsewhere in self.CASES:
-            values = on_windows if WINDOWS else elsewhere
+            values = on_windows if config.windows else elsewhere
             for via in ("pipe", "file"):
                 with self.subTest(data=data, via=via):
                     self.assertResult(self.run_program([], data=data, via=via), values)
             with self.subTest(data=data, via="FILE operands"):
-                write(self.path("z.txt"), data)
+                write_file(self.path("z.txt"), data)
                 # One FILE's end mark does not reach into the next.
                 self.assertResult(self.run_program(["z.txt", "z.txt"]), values + values)
 
 
 class GetoptTest(Case):
     def test_unique_prefixes(self):
-        write(self.path("data.txt"), b"1000000000000000 1000000000000001 1000000000000002\n")
+        write_file(self.path("data.txt"), b"1000000000000000 1000000000000001 1000000000000002\n")
         for args in (["--ex", "data.txt"], ["data.txt", "--exa"], ["--no-p", "--e", "--max=1K", "data.txt"]):
             with self.subTest(args=args):
-                self.assertEqual(self.run_program(args).triple(), (0, BUILD.nl("1.000000\n"), b""))
+                self.assertEqual(self.run_program(args).triple(), (0, nl("1.000000\n"), b""))
 
     def test_wordings(self):
         # "--=" is a prefix of every option, "--m" of two.
@@ -328,7 +309,7 @@ class GetoptTest(Case):
                 self.assertUsageError(self.run_program(args, data=b"1 3\n", program=program), message, program)
 
     def test_sizes(self):
-        write(self.path("data.txt"), b"1 3\n")
+        write_file(self.path("data.txt"), b"1 3\n")
         for size in ("64m", "64MB", "1.5G", "8k", "0.5KiB", "100B", "0"):
             with self.subTest(size=size):
                 self.assertResult(self.run_program(["--max-memory", size, "data.txt"]), [1, 3])
@@ -342,38 +323,24 @@ class GetoptTest(Case):
     def test_numbers_as_operands(self):
         run = self.run_program(["1", "2.5", "3"])
         self.assertEqual((run.status, run.stdout), (1, b""))
-        lines = run.stderr.split(BUILD.line_end)
+        lines = run.stderr.split(config.build.line_end)
         self.assertEqual(len(lines), 3, run.stderr)
         self.assertTrue(lines[0].startswith(b"stddev: cannot open 1: "), run.stderr)
         self.assertEqual(lines[1], b"stddev: numbers go on standard input, as in: echo 1 2.5 3 | stddev")
         # Not when a name is among them.
-        write(self.path("data.txt"), b"1 3\n")
+        write_file(self.path("data.txt"), b"1 3\n")
         run = self.run_program(["data.txt", "2"])
-        self.assertEqual(run.stderr.count(BUILD.line_end), 1, run.stderr)
+        self.assertEqual(run.stderr.count(config.build.line_end), 1, run.stderr)
         # Nor for a failure past the opening: files named 1 and 2 opened,
         # the result not written.
-        if not WINDOWS and os.path.exists("/dev/full"):
-            write(self.path("1"), b"1\n")
-            write(self.path("2"), b"3\n")
+        if not config.windows and os.path.exists("/dev/full"):
+            write_file(self.path("1"), b"1\n")
+            write_file(self.path("2"), b"3\n")
             with open("/dev/full", "wb") as full:
-                run = BUILD.run_batch([PROGRAMS["stddev"], "1", "2"], stdout=full, cwd=self.cwd)
+                run = config.build.run_batch([config.stddev, "1", "2"], stdout=full, cwd=self.cwd)
             self.assertEqual((run.status, run.stderr),
                              (1, b"stddev: write error: No space left on device\n"))
 
 
-def main(argv):
-    global BUILD, WINDOWS
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--stddev", required=True, help="path of the stddev executable")
-    parser.add_argument("--testdata", required=True, help="path of the stddev-testdata executable")
-    harness.add_build_options(parser)
-    args, rest = parser.parse_known_args(argv[1:])
-    PROGRAMS["stddev"] = os.path.abspath(args.stddev)
-    PROGRAMS["stddev-testdata"] = os.path.abspath(args.testdata)
-    BUILD = harness.Build.from_args(args, timeout=30.0)
-    WINDOWS = args.stddev.endswith(".exe")
-    return harness.run_tests(argv[0], rest, PROGRAMS.values())
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    harness.main(timeout=30.0, needs=("testdata",))
