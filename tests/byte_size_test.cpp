@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -60,6 +61,14 @@ TEST(ByteSize, Forms) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(stddev::parse_size(c.text), c.bytes);
     }
+}
+
+// A size is read from its own characters only, not from those that follow
+// it in memory: here a '.' that would start a fraction.
+TEST(ByteSize, EndsWhereItsTextEnds) {
+    constexpr std::string_view buffer = "12.5K";
+    EXPECT_EQ(stddev::parse_size(buffer.substr(0, 2)), 12u);
+    EXPECT_EQ(stddev::parse_size(buffer.substr(2, 0)), std::nullopt);
 }
 
 }  // namespace
