@@ -13,22 +13,16 @@ written.
                                  [unittest options and test names]
 """
 
-import argparse
 import os
 import re
 import shlex
 import subprocess
-import sys
 import tempfile
 import unittest
 
 import harness
+from harness import config, on_another_system, quoted
 
-PROGRAMS = {}    # name -> path of the executable
-BUILD = None     # the harness.Build the programs run in
-VERSION = None   # the expected version text, or None for any X.Y.Z
-WINDOWS = False  # the programs are Windows executables (.exe)
-SYSTEM_STAND_IN = None  # the library preloaded to show the programs another system
 
 # Input that stddev would answer with a line, so any reading shows.
 INPUT = b"1 3\n"
@@ -36,15 +30,15 @@ INPUT = b"1 3\n"
 
 def run(name, args, cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
         env=None):
-    return BUILD.run_batch([PROGRAMS[name]] + args, cwd=cwd, stdin=stdin,
-                           stdout=stdout, env=env)
+    return config.build.run_batch([config.programs[name]] + args, cwd=cwd, stdin=stdin,
+                                  stdout=stdout, env=env)
 
 
 class CommandLineTest(harness.InTemporaryDirectory):
     def lines(self, out):
         """The lines of `out`, each checked to end with the build's line end."""
-        self.assertTrue(out.endswith(BUILD.line_end), out)
-        lines = out[:-len(BUILD.line_end)].split(BUILD.line_end)
+        self.assertTrue(out.endswith(config.build.line_end), out)
+        lines = out[:-len(config.build.line_end)].split(config.build.line_end)
         for line in lines:
             self.assertNotIn(b"\n", line)
             self.assertNotIn(b"\r", line)
@@ -58,7 +52,7 @@ class CommandLineTest(harness.InTemporaryDirectory):
         return self.lines(proc.stdout)
 
     def test_help(self):
-        for name in PROGRAMS:
+        for name in config.programs:
             with self.subTest(program=name):
                 lines = self.help_lines(name)
                 usage = {"stddev": "[OPTION]... [FILE]...",
@@ -76,7 +70,7 @@ class CommandLineTest(harness.InTemporaryDirectory):
 
     def test_other_names_of_help(self):
         # The forms of Windows: test_conventions.py.
-        for name in PROGRAMS:
+        for name in config.programs:
             with self.subTest(program=name):
                 self.assertEqual(self.help_lines(name, "-h"), self.help_lines(name))
 
@@ -84,7 +78,7 @@ class CommandLineTest(harness.InTemporaryDirectory):
         # The example the help shows is run as it stands, with the program
         # under test in place of its name. Windows' is cmd's:
         # test_conventions.py.
-        if WINDOWS:
+        if config.windows:
             self.skipTest("the example is typed into cmd")
         lines = self.help_lines("stddev")
         self.assertIn("batch mode", "\n".join(lines))
@@ -92,30 +86,30 @@ class CommandLineTest(harness.InTemporaryDirectory):
         at = lines.index("Example:")
         command, expected = lines[at + 1], lines[at + 2]
         self.assertTrue(command.startswith("  $ "), command)
-        program = shlex.join(BUILD.runner + [PROGRAMS["stddev"]])
+        program = shlex.join(config.build.runner + [config.stddev])
         shell = re.sub(r"\bstddev\b", lambda _: program, command[4:])
-        proc = BUILD.run_batch(["/bin/sh", "-c", shell], cwd=self.cwd,
-                               stdin=subprocess.DEVNULL, behind_runner=False)
+        proc = config.build.run_batch(["/bin/sh", "-c", shell], cwd=self.cwd,
+                                      stdin=subprocess.DEVNULL, behind_runner=False)
         self.assertEqual(proc.status, 0, proc.stderr)
-        self.assertEqual(proc.stdout, expected.strip().encode() + BUILD.line_end)
+        self.assertEqual(proc.stdout, expected.strip().encode() + config.build.line_end)
 
     def test_version(self):
-        for name in PROGRAMS:
+        for name in config.programs:
             with self.subTest(program=name):
                 proc = run(name, ["--version"], self.cwd)
                 self.assertEqual(proc.status, 0, proc.stderr)
                 self.assertEqual(proc.stderr, b"")
                 lines = self.lines(proc.stdout)
                 self.assertEqual(len(lines), 2, lines)
-                if VERSION is None:
+                if config.expect_version is None:
                     self.assertRegex(lines[0], r"\A%s \d+\.\d+\.\d+\Z"
                                      % re.escape(name))
                 else:
-                    self.assertEqual(lines[0], "%s %s" % (name, VERSION))
+                    self.assertEqual(lines[0], "%s %s" % (name, config.expect_version))
                 self.assertEqual(lines[1], "License: MIT")
 
     def test_only_known_options_act_first_one_wins(self):
-        for name in PROGRAMS:
+        for name in config.programs:
             with self.subTest(program=name):
                 version = run(name, ["--version"], self.cwd).stdout
                 both = run(name, ["--version", "--help"], self.cwd)
@@ -126,32 +120,30 @@ class CommandLineTest(harness.InTemporaryDirectory):
                 self.assertEqual(twice.triple(), (0, help_once, b""))
 
     def test_refusals(self):
-        def q(text):
-            return '"%s"' % text if WINDOWS else "'%s'" % text
         # (arguments, what stddev-testdata says, what stddev says or None
         # where it reads FILE operands)
         extra = "extra operand %s"
         cases = [
-            (["data.txt"], extra % q("data.txt"), None),
-            (["-"], extra % q("-"), None),
-            ([""], extra % q(""), None),
-            (["1 3"], extra % q("1 3"), None),
-            (["--help", "x"], extra % q("x"), None),
-            (["x", "--version"], extra % q("x"), None),
-            (["--", "--help"], extra % q("--help"), None),
-            (["-H"], "invalid option -- %s" % q("H"), "invalid option -- %s" % q("H")),
-            (["--Help"], "unrecognized option %s" % q("--Help"), "unrecognized option %s" % q("--Help")),
-            (["--help=all"], "option %s doesn't allow an argument" % q("--help"),
-             "option %s doesn't allow an argument" % q("--help")),
+            (["data.txt"], extra % quoted("data.txt"), None),
+            (["-"], extra % quoted("-"), None),
+            ([""], extra % quoted(""), None),
+            (["1 3"], extra % quoted("1 3"), None),
+            (["--help", "x"], extra % quoted("x"), None),
+            (["x", "--version"], extra % quoted("x"), None),
+            (["--", "--help"], extra % quoted("--help"), None),
+            (["-H"], "invalid option -- %s" % quoted("H"), "invalid option -- %s" % quoted("H")),
+            (["--Help"], "unrecognized option %s" % quoted("--Help"), "unrecognized option %s" % quoted("--Help")),
+            (["--help=all"], "option %s doesn't allow an argument" % quoted("--help"),
+             "option %s doesn't allow an argument" % quoted("--help")),
             # The first fault of getopt_long comes before any operand.
-            (["x", "--help", "-H"], "invalid option -- %s" % q("H"), "invalid option -- %s" % q("H")),
+            (["x", "--help", "-H"], "invalid option -- %s" % quoted("H"), "invalid option -- %s" % quoted("H")),
             # The options of a run are not stddev-testdata's.
-            (["--exact"], "unrecognized option %s" % q("--exact"), None),
-            (["--max-memory", "1K"], "unrecognized option %s" % q("--max-memory"), None),
-            (["/?"], None if WINDOWS else extra % q("/?"), None),
+            (["--exact"], "unrecognized option %s" % quoted("--exact"), None),
+            (["--max-memory", "1K"], "unrecognized option %s" % quoted("--max-memory"), None),
+            (["/?"], None if config.windows else extra % quoted("/?"), None),
         ]
-        help_option = "/?" if WINDOWS else "--help"
-        for name in PROGRAMS:
+        help_option = "/?" if config.windows else "--help"
+        for name in config.programs:
             for args, by_testdata, by_stddev in cases:
                 reported = by_stddev if name == "stddev" else by_testdata
                 if reported is None:
@@ -168,14 +160,14 @@ class CommandLineTest(harness.InTemporaryDirectory):
                     self.assertEqual(proc.stdout, b"")
                     self.assertEqual(
                         proc.stderr,
-                        ("%s: %s" % (name, reported)).encode() + BUILD.line_end
-                        + ("Try %s for more information." % q(name + " " + help_option))
-                        .encode() + BUILD.line_end)
+                        ("%s: %s" % (name, reported)).encode() + config.build.line_end
+                        + ("Try %s for more information." % quoted(name + " " + help_option))
+                        .encode() + config.build.line_end)
                     self.assertEqual(os.listdir(self.cwd), [])
 
     @unittest.skipUnless(os.path.exists("/dev/full"), "no /dev/full")
     def test_write_failure(self):
-        for name in PROGRAMS:
+        for name in config.programs:
             for option in ("--help", "--version"):
                 with self.subTest(program=name, option=option):
                     with open("/dev/full", "wb") as full:
@@ -186,56 +178,29 @@ class CommandLineTest(harness.InTemporaryDirectory):
                                     proc.stderr)
                     self.assertEqual(len(self.lines(proc.stderr)), 1,
                                      proc.stderr)
-                    if not BUILD.runner:
+                    if not config.build.runner:
                         self.assertEqual(
                             proc.stderr,
-                            prefix + b"No space left on device" + BUILD.line_end)
+                            prefix + b"No space left on device" + config.build.line_end)
 
     def test_standard_output_that_fails_without_an_error_to_write(self):
         # A write that takes no byte is no success to try again for ever;
         # nor is a close that fails (a delayed write error) a success.
-        if SYSTEM_STAND_IN is None or BUILD.runner or WINDOWS:
-            self.skipTest("no system stand-in for this build")
-        asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
-                                      "verify_asan_link_order=0"]))
+        env = on_another_system(self)
         with open(os.path.join(self.cwd, "input"), "wb") as f:
             f.write(INPUT)
-        runs = [(name, [option]) for name in PROGRAMS
+        runs = [(name, [option]) for name in config.programs
                 for option in ("--help", "--version")]
         runs.append(("stddev", ["input"]))
         for change, error in (("STAND_IN_STDOUT_TAKES_NOTHING", b"No space left on device"),
                               ("STAND_IN_STDOUT_CLOSE_FAILS", b"Input/output error")):
-            env = dict(os.environ, LD_PRELOAD=SYSTEM_STAND_IN,
-                       ASAN_OPTIONS=asan, **{change: "1"})
             for name, args in runs:
                 with self.subTest(change=change, program=name, args=args):
-                    proc = run(name, args, self.cwd, env=env)
+                    proc = run(name, args, self.cwd, env=dict(env, **{change: "1"}))
                     self.assertEqual(
                         (proc.status, proc.stderr),
-                        (1, b"%s: write error: %s" % (name.encode(), error) + BUILD.line_end))
-
-
-def main(argv):
-    global VERSION, BUILD, WINDOWS, SYSTEM_STAND_IN
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--stddev", required=True,
-                        help="path of the stddev executable")
-    parser.add_argument("--testdata", required=True,
-                        help="path of the stddev-testdata executable")
-    harness.add_build_options(parser)
-    parser.add_argument("--expect-version", default=None,
-                        help="the version --version must print")
-    parser.add_argument("--system-stand-in",
-                        help="the library preloaded to show the programs another system")
-    args, rest = parser.parse_known_args(argv[1:])
-    PROGRAMS["stddev"] = os.path.abspath(args.stddev)
-    PROGRAMS["stddev-testdata"] = os.path.abspath(args.testdata)
-    BUILD = harness.Build.from_args(args, timeout=30.0)
-    VERSION = args.expect_version
-    SYSTEM_STAND_IN = args.system_stand_in and os.path.abspath(args.system_stand_in)
-    WINDOWS = args.stddev.endswith(".exe")
-    return harness.run_tests(argv[0], rest, PROGRAMS.values())
+                        (1, b"%s: write error: %s" % (name.encode(), error) + config.build.line_end))
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    harness.main(timeout=30.0, needs=("testdata",))
