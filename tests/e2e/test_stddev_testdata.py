@@ -15,22 +15,17 @@ caught there by the system stand-in on Linux, which stops it; under Wine
 the test stops it when it sees the file's hidden name grow.
 """
 
-import argparse
 import math
 import os
 import re
 import signal
 import stat
 import subprocess
-import sys
 import threading
 import time
 
 import harness
-
-STDDEV = None    # path of the stddev executable
-TESTDATA = None  # path of the stddev-testdata executable
-SYSTEM_STAND_IN = None  # the library that shows a program another system, if built
+from harness import config, nl, on_another_system
 
 FILES = [
     ("data.txt", 1000),
@@ -44,11 +39,11 @@ RESULT = re.compile(rb"-?\d+\.\d{6}")  # the whole output but its line end
 def named(files):
     """What stddev-testdata writes on standard error for `files` written."""
     return b"".join(("./%s/%s: %d values" % (DATA_DIR, name, count)).encode()
-                    + BUILD.line_end for name, count in files)
+                    + config.build.line_end for name, count in files)
 
 
 def run(program, cwd, stdin=subprocess.DEVNULL):
-    return BUILD.run_batch([program], cwd=cwd, stdin=stdin)
+    return config.build.run_batch([program], cwd=cwd, stdin=stdin)
 
 
 class TestDataCommandTest(harness.InTemporaryDirectory):
@@ -56,7 +51,7 @@ class TestDataCommandTest(harness.InTemporaryDirectory):
         return os.path.join(self.cwd, DATA_DIR, name)
 
     def generate(self):
-        proc = run(TESTDATA, self.cwd)
+        proc = run(config.testdata, self.cwd)
         self.assertEqual(proc.status, 0, proc.stderr)
         self.assertEqual(proc.stdout, b"")
         self.assertEqual(proc.stderr, named(FILES))
@@ -72,8 +67,8 @@ class TestDataCommandTest(harness.InTemporaryDirectory):
                          sorted(name for name, _ in FILES))
         for (name, count), data in zip(FILES, contents):
             with self.subTest(file=name):
-                self.assertTrue(data.endswith(BUILD.line_end))
-                lines = data[:-len(BUILD.line_end)].split(BUILD.line_end)
+                self.assertTrue(data.endswith(config.build.line_end))
+                lines = data[:-len(config.build.line_end)].split(config.build.line_end)
                 self.assertEqual(len(lines), count)
                 for line in lines:
                     text = line.decode("ascii")
@@ -82,17 +77,17 @@ class TestDataCommandTest(harness.InTemporaryDirectory):
                             and -1000.0 <= value <= 1000.0):
                         self.fail("bad line %r" % text)
                 with open(self.path(name), "rb") as f:
-                    proc = run(STDDEV, self.cwd, stdin=f)
+                    proc = run(config.stddev, self.cwd, stdin=f)
                 self.assertEqual(proc.status, 0, proc.stderr)
                 self.assertEqual(proc.stderr, b"")
-                self.assertTrue(proc.stdout.endswith(BUILD.line_end), proc.stdout)
+                self.assertTrue(proc.stdout.endswith(config.build.line_end), proc.stdout)
                 self.assertTrue(
-                    RESULT.fullmatch(proc.stdout[:-len(BUILD.line_end)]),
+                    RESULT.fullmatch(proc.stdout[:-len(config.build.line_end)]),
                     proc.stdout)
 
     def test_standard_input_closed(self):
         # stddev-testdata <&-: a file it makes may then be descriptor 0.
-        proc = BUILD.run_batch([TESTDATA], cwd=self.cwd, preexec_fn=lambda: os.close(0))
+        proc = config.build.run_batch([config.testdata], cwd=self.cwd, preexec_fn=lambda: os.close(0))
         self.assertEqual(proc.triple(), (0, b"", named(FILES)))
         self.assertEqual(sorted(os.listdir(os.path.join(self.cwd, DATA_DIR))),
                          sorted(name for name, _ in FILES))
@@ -107,13 +102,13 @@ class TestDataCommandTest(harness.InTemporaryDirectory):
     def test_files_written_are_named_when_a_later_one_fails(self):
         # A directory in place of data2.txt: no system opens it for writing.
         os.makedirs(self.path("data2.txt"))
-        proc = run(TESTDATA, self.cwd)
+        proc = run(config.testdata, self.cwd)
         self.assertEqual(proc.status, 1)
         self.assertEqual(proc.stdout, b"")
         failure = ("stddev-testdata: cannot open ./%s/data2.txt: " % DATA_DIR).encode()
         self.assertTrue(proc.stderr.startswith(named(FILES[:2]) + failure),
                         proc.stderr)
-        self.assertTrue(proc.stderr.endswith(BUILD.line_end), proc.stderr)
+        self.assertTrue(proc.stderr.endswith(config.build.line_end), proc.stderr)
         self.assertEqual(proc.stderr.count(b"\n"), 3, proc.stderr)
 
     def test_directory_that_cannot_be_made(self):
@@ -121,8 +116,8 @@ class TestDataCommandTest(harness.InTemporaryDirectory):
         # not stop a test running as root.
         with open(os.path.join(self.cwd, DATA_DIR), "wb"):
             pass
-        proc = run(TESTDATA, self.cwd)
-        self.assertEqual(proc.triple(), (1, b"", BUILD.nl(
+        proc = run(config.testdata, self.cwd)
+        self.assertEqual(proc.triple(), (1, b"", nl(
             "stddev-testdata: cannot create ./%s: Not a directory\n" % DATA_DIR)))
         self.assertEqual(os.listdir(self.cwd), [DATA_DIR])
 
@@ -130,8 +125,8 @@ class TestDataCommandTest(harness.InTemporaryDirectory):
         # Making the directory fails, the name being taken, and what takes
         # it cannot be examined: that is no directory found.
         os.symlink("nowhere", os.path.join(self.cwd, DATA_DIR))
-        proc = run(TESTDATA, self.cwd)
-        self.assertEqual(proc.triple(), (1, b"", BUILD.nl(
+        proc = run(config.testdata, self.cwd)
+        self.assertEqual(proc.triple(), (1, b"", nl(
             "stddev-testdata: cannot create ./%s: File exists\n" % DATA_DIR)))
         self.assertEqual(os.listdir(self.cwd), [DATA_DIR])
 
@@ -168,13 +163,13 @@ class LosesNothingTest(harness.InTemporaryDirectory):
             self.skipTest("cannot mount a tmpfs: %s" % mount.stdout.decode(errors="replace").strip())
         try:
             self.earlier_files()
-            proc = run(TESTDATA, self.cwd)
+            proc = run(config.testdata, self.cwd)
             # The reason in the system's words: Windows has its own.
             failure = named(FILES[:2]) + b"stddev-testdata: cannot write ./%s/data2.txt: " % DATA_DIR.encode()
             self.assertEqual((proc.status, proc.stdout), (1, b""))
             self.assertTrue(proc.stderr.startswith(failure), proc.stderr)
             self.assertEqual(proc.stderr.count(b"\n"), 3, proc.stderr)
-            if not BUILD.runner:
+            if not config.build.runner:
                 self.assertTrue(proc.stderr.endswith(b": No space left on device\n"), proc.stderr)
             self.assertEqual(sorted(os.listdir(self.dir)), sorted(name for name, _ in FILES))
             self.assertEqual((self.lines("data.txt"), self.lines("data1.txt")), (1000, 10))
@@ -184,7 +179,7 @@ class LosesNothingTest(harness.InTemporaryDirectory):
             subprocess.run(["umount", self.dir], check=True)
 
     def test_a_fifo_is_written_in_place(self):
-        if BUILD.runner or not hasattr(os, "mkfifo"):
+        if config.build.runner or not hasattr(os, "mkfifo"):
             self.skipTest("needs FIFOs the program sees as such")
         os.mkdir(self.dir)
         os.mkfifo(self.path("data1.txt"))
@@ -192,15 +187,15 @@ class LosesNothingTest(harness.InTemporaryDirectory):
         reader = threading.Thread(target=lambda: got.append(open(self.path("data1.txt"), "rb").read()),
                                   daemon=True)
         reader.start()
-        proc = run(TESTDATA, self.cwd)
-        reader.join(BUILD.timeout)
+        proc = run(config.testdata, self.cwd)
+        reader.join(config.build.timeout)
         self.assertEqual(proc.triple(), (0, b"", named(FILES)))
         self.assertTrue(stat.S_ISFIFO(os.lstat(self.path("data1.txt")).st_mode))
         self.assertEqual(len(got), 1)
         self.assertEqual(got[0].count(b"\n"), 10)
 
     def test_links_and_permissions_are_kept(self):
-        if BUILD.runner or os.name != "posix":
+        if config.build.runner or os.name != "posix":
             self.skipTest("needs POSIX links and permissions")
         os.mkdir(self.dir)
         self.earlier_files()
@@ -211,7 +206,7 @@ class LosesNothingTest(harness.InTemporaryDirectory):
         os.remove(self.path("data2.txt"))
         old_mask = os.umask(0o027)
         try:
-            proc = run(TESTDATA, self.cwd)
+            proc = run(config.testdata, self.cwd)
         finally:
             os.umask(old_mask)
         self.assertEqual(proc.triple(), (0, b"", named(FILES)))
@@ -259,23 +254,23 @@ class KilledWhileWritingTest(harness.InTemporaryDirectory):
             return f.read().count(b"\n")
 
     def wait_until(self, condition, what, proc):
-        """Waits until condition() holds, at most BUILD.timeout seconds."""
-        deadline = time.monotonic() + BUILD.timeout
+        """Waits until condition() holds, at most the build's timeout."""
+        deadline = time.monotonic() + config.build.timeout
         while not condition():
             if time.monotonic() > deadline:
                 proc.kill()
                 proc.wait()
-                self.fail("%s did not happen within %g s" % (what, BUILD.timeout))
+                self.fail("%s did not happen within %g s" % (what, config.build.timeout))
             time.sleep(0.002)
 
     def assert_left_as_before(self, proc, status):
         """The run ended with `status`, data.txt and data1.txt written and
         named, data2.txt as it was, and nothing else in the directory."""
-        out, err = proc.communicate(timeout=BUILD.timeout)
-        err = BUILD.strip_wine_output(err)
+        out, err = proc.communicate(timeout=config.build.timeout)
+        err = config.build.strip_wine_output(err)
         self.assertEqual((proc.returncode if status is not None else None, out, err),
                          (status, b"", named(FILES[:2])))
-        if BUILD.runner:
+        if config.build.runner:
             # Wine removes a dead process's files once its server has seen the end.
             self.wait_until(lambda: len(os.listdir(self.dir)) == len(FILES),
                             "the hidden file's removal (%s)" % os.listdir(self.dir), proc)
@@ -285,7 +280,7 @@ class KilledWhileWritingTest(harness.InTemporaryDirectory):
             self.assertEqual(f.read(), self.EARLIER)
 
     def test_each_ending_signal_leaves_the_earlier_file_alone(self):
-        if SYSTEM_STAND_IN is None or BUILD.runner:
+        if config.system_stand_in is None or config.build.runner:
             self.skipTest("needs the system stand-in preloaded into the program itself")
         # (signal, whether the file system has O_TMPFILE): without it the
         # file has a name from the start, which only a handler can remove,
@@ -308,12 +303,12 @@ class KilledWhileWritingTest(harness.InTemporaryDirectory):
     def test_an_ignored_hangup_stays_ignored(self):
         # As nohup leaves it: the handler that removes the name is not put
         # in its place, and the run goes on to the end.
-        if SYSTEM_STAND_IN is None or BUILD.runner:
+        if config.system_stand_in is None or config.build.runner:
             self.skipTest("needs the system stand-in preloaded into the program itself")
         proc = self.start_stopped(False, ignored=(signal.SIGHUP,))
         os.kill(proc.pid, signal.SIGHUP)
         os.kill(proc.pid, signal.SIGCONT)
-        out, err = proc.communicate(timeout=BUILD.timeout)
+        out, err = proc.communicate(timeout=config.build.timeout)
         self.assertEqual((proc.returncode, out, err), (0, b"", named(FILES)))
         self.assertEqual(sorted(os.listdir(self.dir)), sorted(name for name, _ in FILES))
         self.assertEqual(self.lines("data2.txt"), 1000000)
@@ -321,14 +316,15 @@ class KilledWhileWritingTest(harness.InTemporaryDirectory):
     def test_a_signal_between_link_and_rename_waits_for_the_rename(self):
         # data.txt has its hidden name and is about to be renamed: SIGTERM
         # then ends the program only once the name is the target's.
-        if SYSTEM_STAND_IN is None or BUILD.runner:
+        if config.system_stand_in is None or config.build.runner:
             self.skipTest("needs the system stand-in preloaded into the program itself")
         proc = self.start_stopped(True, STAND_IN_STOP_BEFORE_RENAME="1")
         self.assertEqual([n[:len(".data.txt.")] for n in os.listdir(self.dir) if n not in dict(FILES)],
                          [".data.txt."])
         os.kill(proc.pid, signal.SIGTERM)
         os.kill(proc.pid, signal.SIGCONT)
-        self.assertEqual(proc.communicate(timeout=BUILD.timeout) + (proc.returncode,), (b"", b"", -signal.SIGTERM))
+        self.assertEqual(proc.communicate(timeout=config.build.timeout) + (proc.returncode,),
+                         (b"", b"", -signal.SIGTERM))
         self.assertEqual(sorted(os.listdir(self.dir)), sorted(name for name, _ in FILES))
         self.assertEqual([self.lines(name) for name, _ in FILES], [1000, 1, 1])
 
@@ -338,10 +334,7 @@ class KilledWhileWritingTest(harness.InTemporaryDirectory):
         signals it may get as a shell gives them, the `ignored` ones
         ignored."""
         self.fresh_run()
-        # A sanitized build accepts a library loaded before its runtime.
-        asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
-        env = dict(os.environ, LD_PRELOAD=SYSTEM_STAND_IN, ASAN_OPTIONS=asan,
-                   **(stop or {"STAND_IN_STOP_PAST_BYTES": str(self.STOP_PAST)}))
+        env = on_another_system(self, **(stop or {"STAND_IN_STOP_PAST_BYTES": str(self.STOP_PAST)}))
         if not o_tmpfile:
             env["STAND_IN_NO_O_TMPFILE"] = "1"
 
@@ -349,8 +342,8 @@ class KilledWhileWritingTest(harness.InTemporaryDirectory):
             for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
                 signal.signal(sig, signal.SIG_IGN if sig in ignored else signal.SIG_DFL)
 
-        proc = subprocess.Popen([TESTDATA], cwd=self.run_cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, env=env, preexec_fn=dispositions)
+        proc = subprocess.Popen([config.testdata], cwd=self.run_cwd, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, preexec_fn=dispositions)
         self.wait_until(lambda: process_state(proc.pid) == "T" or proc.poll() is not None,
                         "the stand-in's stop", proc)
         if proc.poll() is not None:
@@ -358,7 +351,7 @@ class KilledWhileWritingTest(harness.InTemporaryDirectory):
         return proc
 
     def test_killed_under_wine_leaves_the_earlier_file_alone(self):
-        if not BUILD.wine_log:
+        if not config.build.wine_log:
             self.skipTest("for the Windows build under Wine")
         # The Windows process killed by Wine's taskkill, and the process
         # that runs it killed by each signal; it is stopped as soon as the
@@ -380,7 +373,7 @@ class KilledWhileWritingTest(harness.InTemporaryDirectory):
         its exit status `status`; False when it could not be stopped there."""
         self.fresh_run()
         env = dict(os.environ, WINEDEBUG=harness.WINE_DEBUG)
-        proc = subprocess.Popen(BUILD.runner + [TESTDATA], cwd=self.run_cwd, stdin=subprocess.DEVNULL,
+        proc = subprocess.Popen(config.build.runner + [config.testdata], cwd=self.run_cwd, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
 
         def hidden():
@@ -401,12 +394,12 @@ class KilledWhileWritingTest(harness.InTemporaryDirectory):
         if not caught:
             if proc.poll() is None:
                 os.kill(proc.pid, signal.SIGCONT)
-            proc.communicate(timeout=BUILD.timeout)
+            proc.communicate(timeout=config.build.timeout)
             return False
         if how == "taskkill":
-            subprocess.run(BUILD.runner + ["taskkill", "/F", "/IM", os.path.basename(TESTDATA)],
+            subprocess.run(config.build.runner + ["taskkill", "/F", "/IM", os.path.basename(config.testdata)],
                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           timeout=BUILD.timeout)
+                           timeout=config.build.timeout)
         else:
             os.kill(proc.pid, how)
         os.kill(proc.pid, signal.SIGCONT)
@@ -414,23 +407,5 @@ class KilledWhileWritingTest(harness.InTemporaryDirectory):
         return True
 
 
-def main(argv):
-    global STDDEV, TESTDATA, BUILD, SYSTEM_STAND_IN
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--stddev", required=True,
-                        help="path of the stddev executable")
-    parser.add_argument("--testdata", required=True,
-                        help="path of the stddev-testdata executable")
-    parser.add_argument("--system-stand-in",
-                        help="the library preloaded to show the program another system")
-    harness.add_build_options(parser, crlf_help='output and data lines end with "\\r\\n"')
-    args, rest = parser.parse_known_args(argv[1:])
-    STDDEV = os.path.abspath(args.stddev)
-    TESTDATA = os.path.abspath(args.testdata)
-    SYSTEM_STAND_IN = args.system_stand_in and os.path.abspath(args.system_stand_in)
-    BUILD = harness.Build.from_args(args, timeout=30.0)
-    return harness.run_tests(argv[0], rest, (STDDEV, TESTDATA))
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    harness.main(timeout=30.0, needs=("testdata",))
