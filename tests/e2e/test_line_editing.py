@@ -19,21 +19,15 @@ without libedit's functions, one with them but a symbol no library defines).
          --libedit-unresolved-stand-in LIBRARY] [unittest options]
 """
 
-import argparse
 import os
 import re
 import shutil
-import sys
 import tempfile
 import unittest
 
 import harness
+from harness import config
 
-STDDEV = None
-BUILD = None  # the harness.Build the program runs in
-LIBEDIT_SONAME = None
-LIBEDIT_STAND_IN = None
-LIBEDIT_UNRESOLVED_STAND_IN = None
 UP = b"\x1b[A"
 LEFT = b"\x1b[D"
 TOO_FEW = harness.TOO_FEW
@@ -53,7 +47,7 @@ class Session:
         self.editing = editing
         self.editor = editing if editor is None else editor
         self.out = "terminal" if editing else "stdout"
-        self.term = harness.Terminal(BUILD, [STDDEV], stdout_on_terminal=editing,
+        self.term = harness.Terminal(config.build, [config.stddev], stdout_on_terminal=editing,
                                      stderr_on_terminal=editing,
                                      controlling=editing, as_is=True, env=env,
                                      typed_ahead=typed_ahead)
@@ -249,13 +243,13 @@ class LibeditUnusableTest(unittest.TestCase):
     at the terminal goes on through the plain reader."""
 
     def test_plain_reader_takes_over(self):
-        if not (LIBEDIT_SONAME and LIBEDIT_STAND_IN and LIBEDIT_UNRESOLVED_STAND_IN):
+        if not (config.libedit_soname and config.libedit_stand_in and config.libedit_unresolved_stand_in):
             self.skipTest("no --libedit-soname and both --libedit-*stand-in")
         for name, stand_in in (("not a library", None),
-                               ("no libedit functions", LIBEDIT_STAND_IN),
-                               ("a symbol unresolved", LIBEDIT_UNRESOLVED_STAND_IN)):
+                               ("no libedit functions", config.libedit_stand_in),
+                               ("a symbol unresolved", config.libedit_unresolved_stand_in)):
             with self.subTest(name), tempfile.TemporaryDirectory() as folder:
-                path = os.path.join(folder, LIBEDIT_SONAME)
+                path = os.path.join(folder, config.libedit_soname)
                 if stand_in:
                     shutil.copyfile(stand_in, path)
                 else:
@@ -272,24 +266,5 @@ class LibeditUnusableTest(unittest.TestCase):
                 self.assertIn(b"1^^3\r\n", screen)
 
 
-def main(argv):
-    global STDDEV, LIBEDIT_SONAME, LIBEDIT_STAND_IN, LIBEDIT_UNRESOLVED_STAND_IN, BUILD
-    parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--stddev", required=True, help="path of the stddev executable")
-    parser.add_argument("--libedit-soname", help="the soname the program loads libedit by")
-    parser.add_argument("--libedit-stand-in", help="a shared library without libedit's functions")
-    parser.add_argument("--libedit-unresolved-stand-in",
-                        help="a shared library with libedit's functions and a symbol no library defines")
-    harness.add_build_options(parser)
-    args, rest = parser.parse_known_args(argv[1:])
-    STDDEV = os.path.abspath(args.stddev)
-    LIBEDIT_SONAME = args.libedit_soname
-    LIBEDIT_STAND_IN = args.libedit_stand_in and os.path.abspath(args.libedit_stand_in)
-    LIBEDIT_UNRESOLVED_STAND_IN = (args.libedit_unresolved_stand_in
-                                   and os.path.abspath(args.libedit_unresolved_stand_in))
-    BUILD = harness.Build.from_args(args)
-    return harness.run_tests(argv[0], rest, [STDDEV])
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    harness.main()
