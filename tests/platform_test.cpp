@@ -1,6 +1,7 @@
 // The POSIX platform layer where the system really interrupts it: a signal
 // whose handler is installed without SA_RESTART ends a blocked read or
 // write with EINTR (or a short count), and the layer must carry on.
+#include "base/program_error.hpp"
 #include "platform/mapped_stdin.hpp"
 #include "platform/standard_streams.hpp"
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
@@ -243,4 +245,26 @@ TEST(MappedStdin, AFileThatShrinksWhileReadIsAReadError) {
         },
         ::testing::ExitedWithCode(1), "^stddev: cannot read standard input: file shrank while it was read\n$");
     ::close(fd);
+}
+
+// A poll the system refuses: asking whether standard input is ready is then
+// a read error, not a question asked again and again. Linux refuses a poll
+// of more descriptors than RLIMIT_NOFILE allows.
+TEST(StdinReady, APollTheSystemRefusesIsAReadError) {
+    EXPECT_EXIT(
+        {
+            ::alarm(5);  // a child that hangs dies by SIGALRM: a failure, not a wait
+            rlimit limit{};
+            if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) std::_Exit(3);
+            limit.rlim_cur = 0;
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) std::_Exit(4);
+            try {
+                (void)platform::stdin_ready();
+            } catch (const stddev::io_error& e) {
+                write_text(e.what());
+                std::_Exit(1);
+            }
+            std::_Exit(5);
+        },
+        ::testing::ExitedWithCode(1), "^cannot read standard input: Invalid argument$");
 }
