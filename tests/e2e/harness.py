@@ -145,25 +145,6 @@ def main(timeout=10.0, needs=()):
     sys.exit(0 if program.result.wasSuccessful() else 1)
 
 
-def add_stddev_options(parser):
-    """--stddev, the build options and --no-pty (for the scripts not yet on
-    main())."""
-    parser.add_argument("--stddev", required=True, help="path of the stddev executable")
-    add_build_options(parser)
-    parser.add_argument("--no-pty", action="store_true",
-                        help="skip the pseudo-terminal tests")
-
-
-def run_tests(argv0, unittest_args, executables):
-    """The old entry point, for the scripts not yet on main()."""
-    for path in executables:
-        if not os.path.exists(path):
-            print("no such executable: %s" % path, file=sys.stderr)
-            return 2
-    program = unittest.main(argv=[argv0] + unittest_args, exit=False)
-    return 0 if program.result.wasSuccessful() else 1
-
-
 class InTemporaryDirectory(unittest.TestCase):
     """A test case with a fresh directory of its own, self.cwd, removed
     after each test."""
