@@ -1,5 +1,5 @@
 // The reader of partial lines on arbitrary bytes: read_partial_line on each
-// line, and add_partial_lines over the whole input handed out in pieces.
+// line, and partial_line_reader over the whole input handed out in pieces.
 //
 // Input layout: byte 0's low 7 bits pick the size of the pieces (1..128
 // bytes); with its top bit set, each line that ends in a space and eight
@@ -9,7 +9,7 @@
 // Checks: a line that read_partial_line takes is the one text of its state
 // (partial_line gives it back), its sums are those of some real values (a
 // variance not below zero), and so are those of each merge;
-// add_partial_lines adds exactly the states of the lines, or refuses the
+// partial_line_reader gives exactly the states of the lines, or refuses the
 // first line that is not a partial result with "in:LINE: " and
 // read_partial_line's reason, a line too long, or counts that no longer
 // fit; it throws nothing else.
@@ -52,7 +52,7 @@ std::string with_right_check(std::string line) {
     return line;
 }
 
-// The lines of `text` as add_partial_lines takes them: ended by LF, the
+// The lines of `text` as partial_line_reader takes them: ended by LF, the
 // last one also by the end; each kept with a CR that ends it.
 std::vector<std::string> lines_of(std::string_view text) {
     std::vector<std::string> lines;
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input.append(line).push_back('\n');
     }
 
-    // What add_partial_lines must do: the states added up to the first
+    // What partial_line_reader must do: the states added up to the first
     // line it must refuse, and why.
     stddev::exact_moments expected;
     std::string refusal;
@@ -128,9 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return n;
     };
     try {
-        stddev::add_partial_lines(source, "in", got);
+        stddev::partial_line_reader([&got](const stddev::exact_state& s) { got.add(s); }).read(source, "in");
         if (!refusal.empty()) fail("not refused", refusal);
-    } catch (const stddev::input_error& e) {
+    } catch (const stddev::data_error& e) {
         if (e.what() != refusal) fail("refused otherwise", std::string(e.what()) + " | " + refusal);
         return 0;
     }

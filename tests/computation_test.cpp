@@ -24,9 +24,17 @@ struct outcome {
     const char* line;  // nullptr: ml::overflow
 };
 
+// The room of kept values the driver would give: --max-memory, or 1 GiB,
+// in the tests' temporary directory.
+stddev::computation_factory::room_finder room_of(const stddev::run_options& options) {
+    return [&options] {
+        return stddev::value_room{options.max_memory.value_or(std::uint64_t{1} << 30), ::testing::TempDir()};
+    };
+}
+
 // The computation `options` make, given `input` block by block.
 std::unique_ptr<stddev::computation> fed(const stddev::run_options& options, const blocks& input) {
-    std::unique_ptr<stddev::computation> c = stddev::computation_factory(options).make();
+    std::unique_ptr<stddev::computation> c = stddev::computation_factory(options, room_of(options)).make();
     for (const std::vector<double>& block : input) c->add(block);
     return c;
 }
@@ -107,31 +115,30 @@ TEST(Computation, ResultOfTheValuesAddedInBlocks) {
     }
 }
 
-#ifndef _WIN32
-// The computations of one factory, a session's, share the temporary
-// directory found for the first: TMPDIR changed to a directory that does
-// not exist after the first computation leaves the second unharmed.
-TEST(ComputationFactory, AsksForTheTemporaryDirectoryOnce) {
-    const char* saved = std::getenv("TMPDIR");
-    const std::optional<std::string> before = saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
-    ::setenv("TMPDIR", ::testing::TempDir().c_str(), 1);
-    stddev::run_options spilled;  // every value in a temporary file
-    spilled.max_memory = 0;
-    stddev::computation_factory factory(spilled);
-    auto line_of = [&factory](const std::vector<double>& values) {
-        const std::unique_ptr<stddev::computation> c = factory.make();
-        c->add(values);
-        return c->result().line;
+// The room of kept values is asked for once, by the first computation that
+// keeps them, and serves the later ones (a session's lines); the exact sums
+// never ask, so --exact never looks for the temporary directory.
+TEST(ComputationFactory, AsksForTheRoomOnceAndOnlyForKeptValues) {
+    const auto asks = [](const stddev::run_options& options) {
+        int asked = 0;
+        stddev::computation_factory factory(options, [&asked] {
+            ++asked;
+            return stddev::value_room{0, ::testing::TempDir()};  // every value in a temporary file
+        });
+        for (const std::vector<double>& values :
+             {std::vector<double>{1, 3}, std::vector<double>{2, 4, 4, 4, 5, 5, 7, 9}}) {
+            const std::unique_ptr<stddev::computation> c = factory.make();
+            c->add(values);
+            (void)c->result();
+        }
+        return asked;
     };
-    EXPECT_EQ(line_of({1, 3}), "1.414214");
-    ::setenv("TMPDIR", (::testing::TempDir() + "no-such-directory").c_str(), 1);
-    EXPECT_EQ(line_of({2, 4, 4, 4, 5, 5, 7, 9}), "2.138090");
-    if (before) {
-        ::setenv("TMPDIR", before->c_str(), 1);
-    } else {
-        ::unsetenv("TMPDIR");
-    }
+    stddev::run_options kept, exact, partial, merge;
+    exact.exact = true;
+    partial.exact = partial.partial = true;
+    merge.merge = true;
+    EXPECT_EQ(asks(kept), 1);
+    for (const stddev::run_options* options : {&exact, &partial, &merge}) EXPECT_EQ(asks(*options), 0);
 }
-#endif
 
 }  // namespace

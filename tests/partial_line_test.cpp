@@ -193,6 +193,12 @@ TEST(PartialLine, RefusesEveryKindOfBadLine) {
     }
 }
 
+// The states of the partial lines of `text`, the input "in" handed out
+// `piece` bytes at a time, added to `m`.
+void merge_into(exact_moments& m, const std::string& text, std::size_t piece) {
+    stddev::partial_line_reader([&m](const exact_state& s) { m.add(s); }).read(trickle(text, piece), "in");
+}
+
 TEST(PartialMerge, AddsEveryLineAndNamesTheLineItRefuses) {
     const std::string a = stddev::partial_line(state_of(std::vector<double>{1, 2, inf}));
     const std::string b = stddev::partial_line(state_of(std::vector<double>{-5e-324, 1e308}));
@@ -220,19 +226,49 @@ TEST(PartialMerge, AddsEveryLineAndNamesTheLineItRefuses) {
             SCOPED_TRACE(r.error + " piece " + std::to_string(piece));
             exact_moments m;
             if (r.text.empty()) {
-                stddev::add_partial_lines(trickle(r.text, piece), "in", m);
+                merge_into(m, r.text, piece);
                 EXPECT_EQ(m.state(), exact_state{});
             } else if (r.error.empty()) {
-                stddev::add_partial_lines(trickle(r.text, piece), "in", m);
+                merge_into(m, r.text, piece);
                 EXPECT_EQ(m.state(), both);
             } else {
                 try {
-                    stddev::add_partial_lines(trickle(r.text, piece), "in", m);
+                    merge_into(m, r.text, piece);
                     ADD_FAILURE() << "no error";
-                } catch (const stddev::input_error& e) {
+                } catch (const stddev::data_error& e) {
                     EXPECT_EQ(std::string(e.what()), r.error);
                 }
             }
+        }
+    }
+}
+
+// One reader over the inputs of a merge: lines count from 1 in each, the
+// counts of values add up over all of them, and each input is named as
+// every name is shown.
+TEST(PartialMerge, CountsLinesInEachInputAndValuesOverAll) {
+    const std::string a = stddev::partial_line(state_of(std::vector<double>{1, 2}));
+    const std::string full = stddev::partial_line({UINT64_MAX, 0, 0, false});
+    struct input {
+        std::string name, text;
+    };
+    struct row {
+        std::vector<input> inputs;
+        std::string error;
+    };
+    const row rows[] = {
+        {{{"a", a + "\n" + a}, {"b", a + "\nx\n"}}, "b:2: not a partial result"},
+        {{{"a", full}, {"b", a}}, "b:1: count of values beyond 2^64 - 1"},
+        {{{"-", "x"}}, "standard input:1: not a partial result"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.error);
+        stddev::partial_line_reader reader([](const exact_state&) {});
+        try {
+            for (const input& i : r.inputs) reader.read(trickle(i.text, 700), i.name);
+            ADD_FAILURE() << "no error";
+        } catch (const stddev::data_error& e) {
+            EXPECT_EQ(std::string(e.what()), r.error);
         }
     }
 }

@@ -78,10 +78,23 @@ void batch_input::for_each_input(const std::function<void(one_input&)>& each) {
         each(input);
         return;
     }
-    for (const std::string& name : names_) {
-        pooled_input& one = current_.emplace(std::vector<std::string>{name});
+    for_each_pooled([&each](const std::string& name, pooled_input& one) {
         one_input input{name, blocks_of(one)};
         each(input);
+    });
+}
+
+void batch_input::for_each_text(
+    const std::function<void(const std::string& name, const tokens::block_source& text)>& each) {
+    for_each_pooled([&each](const std::string& name, pooled_input& one) {
+        each(name, std::bind_front(&pooled_input::read, &one));
+    });
+}
+
+void batch_input::for_each_pooled(const std::function<void(const std::string& name, pooled_input& one)>& each) {
+    for (const std::string& name : names_) {
+        pooled_input& one = current_.emplace(std::vector<std::string>{name});
+        each(name, one);
         done_bytes_ += one.bytes_read();
         current_.reset();
     }

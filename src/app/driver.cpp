@@ -3,19 +3,24 @@
 #include "app/driver.hpp"
 
 #include "app/batch_input.hpp"
-#include "compute/computation.hpp"
 #include "app/failure_report.hpp"
-#include "fields/field_reader.hpp"
 #include "app/line_editor.hpp"
-#include "input/line_reader.hpp"
-#include "numbers/number_grammar.hpp"
-#include "platform/standard_streams.hpp"
+#include "app/progress.hpp"
 #include "base/program_error.hpp"
 #include "base/program_name.hpp"
-#include "app/progress.hpp"
+#include "compute/computation.hpp"
+#include "compute/exact_moments.hpp"
+#include "compute/partial_merge.hpp"
 #include "compute/stddev.hpp"
-#include "text/strict_errors.hpp"
+#include "compute/value_store.hpp"
+#include "fields/field_reader.hpp"
+#include "input/line_reader.hpp"
+#include "numbers/number_grammar.hpp"
 #include "numbers/token_reader.hpp"
+#include "platform/environment.hpp"
+#include "platform/standard_streams.hpp"
+#include "platform/temporary_file.hpp"
+#include "text/strict_errors.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -45,7 +50,7 @@ void print_result(const result_line& result) {
 
 bool is_exit(std::string_view line) { return tokens::equals_ignoring_case(tokens::strip(line), "exit"); }
 
-void run_interactive(const run_options& options) {
+void run_interactive(const run_options& options, computation_factory& computations) {
     // With both streams on the terminal the prompt goes to standard error,
     // so redirected output holds only results; otherwise it goes with them.
     const bool both_terminals = platform::stdout_is_terminal();
@@ -60,7 +65,6 @@ void run_interactive(const run_options& options) {
     };
     std::string line, scratch;
     std::vector<double> data;
-    computation_factory computations(options);
     for (;;) {
         if (!prompt_and_read(line)) {
             // End of input ends the session like "exit"; the line end keeps
@@ -125,6 +129,14 @@ void read_numbers(const run_options& options, batch_input& input, computation& b
     });
 }
 
+// Adds the state of every partial line of `input` to `batch`, one input
+// after another, lines counted from 1 in each.
+void read_partial_lines(batch_input& input, computation& batch) {
+    partial_line_reader lines([&batch](const exact_state& state) { batch.add_state(state); });
+    input.for_each_text(
+        [&lines](const std::string& name, const tokens::block_source& text) { lines.read(text, name); });
+}
+
 // The inputs of a batch run, each checked; when one cannot be opened and
 // every FILE looks like a number, the failure notes where numbers go.
 batch_input checked_inputs(const run_options& options) {
@@ -137,18 +149,20 @@ batch_input checked_inputs(const run_options& options) {
     }
 }
 
-// A batch run: the inputs opened and checked, one computation, the
-// progress line kept up to date; every number read into the computation
-// and a mapped standard input then checked for shrinking, unless the
-// computation reads its inputs itself (--merge); the result printed.
-void run_batch(const run_options& options) {
+// A batch run: the inputs checked, one computation; what it takes read
+// into it: every number, the progress line kept up to date and a mapped
+// standard input then checked for shrinking, or every partial line; the
+// result printed.
+void run_batch(const run_options& options, computation_factory& computations) {
     batch_input input = checked_inputs(options);
     const std::optional<std::uint64_t> total = input.total_bytes();
-    const std::unique_ptr<computation> batch = computation_factory(options).make(total);
+    const std::unique_ptr<computation> batch = computations.make(total);
     // Declared before the reader, so that an error from reading or from
     // the computation finds the line erased.
     progress status(options.progress && platform::stderr_is_terminal(), total);
-    if (!batch->read_inputs(options.files)) {
+    if (batch->takes() == input_kind::partial_lines) {
+        read_partial_lines(input, *batch);
+    } else {
         read_numbers(options, input, *batch, status);
         input.check_mapped_stdin_not_shrunk();
     }
@@ -157,16 +171,25 @@ void run_batch(const run_options& options) {
     print_result(result);
 }
 
+// What the computations that keep their values are given: the budget
+// (--max-memory, or default_memory_budget of the system's memory) and the
+// temporary directory.
+value_room room_of_system(const run_options& options) {
+    return {options.max_memory.value_or(
+                default_memory_budget(platform::physical_memory(), platform::memory_limit_of_group())),
+            platform::temporary_directory()};
+}
+
 }  // namespace
 
 void run(const run_options& options) {
-    // A partial line and a merge are made of a whole input: not by line.
-    // Fields are read as rows to the end of input, at a terminal too.
-    if (options.files.empty() && !options.partial && !options.merge && !options.fields &&
-        platform::stdin_is_terminal()) {
-        run_interactive(options);
+    computation_factory computations(options, [&options] { return room_of_system(options); });
+    // Fields are read as rows to the end of input, at a terminal too; so is
+    // what a computation that is not by line takes.
+    if (options.files.empty() && !options.fields && platform::stdin_is_terminal() && computations.make()->by_line()) {
+        run_interactive(options, computations);
     } else {
-        run_batch(options);
+        run_batch(options, computations);
     }
 }
 

@@ -31,13 +31,6 @@ public:
     using program_error::program_error;
 };
 
-// An input's content was refused: a line of --merge that is not a partial
-// result, "NAME:LINE: REASON".
-class input_error : public program_error {
-public:
-    using program_error::program_error;
-};
-
 // The command line was not understood. Exit status 2.
 class usage_error : public program_error {
 public:
@@ -52,8 +45,9 @@ public:
     using program_error::program_error;
 };
 
-// The input holds what --strict refuses: "NAME:LINE: 'X' is not a number"
-// and the like. Exit status 1.
+// An input's content was refused, "NAME:LINE: WHAT": what --strict refuses
+// ("'X' is not a number" and the like), a line of --merge that is not a
+// partial result; throw_data_error makes the message. Exit status 1.
 class data_error : public program_error {
 public:
     using program_error::program_error;

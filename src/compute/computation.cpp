@@ -1,22 +1,22 @@
-// The computations behind the one interface: the default, every value kept
-// for the two passes (and checked against the exact sums unless turned
-// off), and --exact, exact sums in one pass.
+// The computations behind the one interface, and the table of ways the
+// factory makes them from: the default, every value kept for the two
+// passes (and checked against the exact sums unless turned off); --exact,
+// exact sums in one pass; --partial, the same sums printed as their partial
+// line; --merge, either of the last two fed partial lines.
 #include "compute/computation.hpp"
 
-#include "compute/accuracy_check.hpp"
 #include "base/run_options.hpp"
+#include "compute/accuracy_check.hpp"
 #include "compute/exact_moments.hpp"
 #include "compute/partial_line.hpp"
-#include "compute/partial_merge.hpp"
-#include "platform/environment.hpp"
-#include "platform/temporary_file.hpp"
 #include "compute/stddev.hpp"
-#include "text/text_format.hpp"
 #include "compute/value_store.hpp"
+#include "text/text_format.hpp"
 
 #include <algorithm>
 #include <cstddef>
 #include <span>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -27,23 +27,34 @@ void computation::read(const number_source& next_numbers) {
     while (std::size_t n = next_numbers(block)) add(std::span<const double>(block).first(n));
 }
 
-bool computation::read_inputs(const std::vector<std::string>&) { return false; }
-
-result_line deviation_computation::result() const {
-    if (count() < 2) return {too_few_message, std::nullopt};
-    return deviation();
+void computation::add_state(const exact_state&) {
+    throw std::logic_error("a computation of numbers was given a partial line");
 }
 
 namespace {
+
+// The rule of a computation whose result is a standard deviation: for fewer
+// than two values it is too_few_message, and deviation() is asked only for
+// more.
+class deviation_computation : public computation {
+public:
+    result_line result() const final {
+        if (count() < 2) return {too_few_message, std::nullopt};
+        return deviation();
+    }
+
+protected:
+    // The result for the values added, at least two of them.
+    virtual result_line deviation() const = 0;
+};
 
 // The default: every value kept, in memory up to the budget and past it in
 // a temporary file, for the two passes of the computation and, where its
 // check needs them, the exact sums.
 class kept_values final : public deviation_computation {
 public:
-    kept_values(const run_options& options, std::uint64_t budget, std::string temp_dir,
-                std::optional<std::uint64_t> input_bytes)
-        : data_(budget, std::move(temp_dir)), digits_(options.digits), checked_(options.accuracy_warning) {
+    kept_values(const run_options& options, const value_room& room, std::optional<std::uint64_t> input_bytes)
+        : data_(room.budget, room.temp_dir), digits_(options.digits), checked_(options.accuracy_warning) {
         // A regular file of N bytes holds at most N / 2 + 1 numbers.
         // Reserving that much address space commits only the pages the
         // values touch; without a size, room for one to begin with. (One
@@ -82,17 +93,16 @@ private:
 };
 
 // The exact sums of --exact and --partial: each block of values goes into
-// them, and none is kept. With --merge, the sums of the partial lines of
-// the inputs instead. `Base` gives the result's rule.
+// them, and none is kept; with --merge, the states of partial lines
+// instead. `Base` gives the result's rule.
 template <class Base>
 class exact_summing : public Base {
 public:
     explicit exact_summing(bool merge) : merge_(merge) {}
+    input_kind takes() const override { return merge_ ? input_kind::partial_lines : input_kind::numbers; }
+    bool by_line() const override { return !merge_; }
     void add(values block) override { moments_.add(block); }
-    bool read_inputs(const std::vector<std::string>& files) override {
-        if (merge_) add_partial_lines(files, moments_);
-        return merge_;
-    }
+    void add_state(const exact_state& state) override { moments_.add(state); }
     std::uint64_t count() const override { return moments_.count(); }
 
 protected:
@@ -115,26 +125,58 @@ private:
 };
 
 // With --partial: the same sums, printed as their partial line whatever
-// their count.
+// their count; the state of a whole input, so never a line at a time.
 class partial_sums final : public exact_summing<computation> {
 public:
     using exact_summing::exact_summing;
+    bool by_line() const override { return false; }
     result_line result() const override { return {partial_line(moments_.state()), std::nullopt}; }
+};
+
+// What a way of computing is made from.
+struct making {
+    const run_options& options;
+    std::optional<std::uint64_t> input_bytes;
+    std::function<const value_room&()> room;  // asked only by those that keep values
+};
+
+// A way of computing: whether the options choose it, and how it is made.
+struct way {
+    bool (*chosen)(const run_options& options);
+    std::unique_ptr<computation> (*make)(const making& m);
+};
+
+// The ways, the first one chosen made: a new way is a class above and a
+// row here, before the default.
+constexpr way ways[] = {
+    {[](const run_options& o) { return o.partial; },
+     [](const making& m) -> std::unique_ptr<computation> { return std::make_unique<partial_sums>(m.options.merge); }},
+    {[](const run_options& o) { return o.exact || o.merge; },
+     [](const making& m) -> std::unique_ptr<computation> {
+         return std::make_unique<exact_sums>(m.options.merge, m.options.digits);
+     }},
+    {[](const run_options&) { return true; },
+     [](const making& m) -> std::unique_ptr<computation> {
+         return std::make_unique<kept_values>(m.options, m.room(), m.input_bytes);
+     }},
 };
 
 }  // namespace
 
-computation_factory::computation_factory(run_options options) : options_(std::move(options)) {}
+computation_factory::computation_factory(run_options options, room_finder find_room)
+    : options_(std::move(options)), find_room_(std::move(find_room)) {}
+
+const value_room& computation_factory::room() {
+    if (!room_) room_ = find_room_();
+    return *room_;
+}
 
 std::unique_ptr<computation> computation_factory::make(std::optional<std::uint64_t> input_bytes) {
-    if (options_.partial) return std::make_unique<partial_sums>(options_.merge);
-    if (options_.exact || options_.merge) return std::make_unique<exact_sums>(options_.merge, options_.digits);
-    if (!room_) {
-        room_ = value_room{options_.max_memory.value_or(
-                               default_memory_budget(platform::physical_memory(), platform::memory_limit_of_group())),
-                           platform::temporary_directory()};
+    const making m{options_, input_bytes, [this]() -> const value_room& { return room(); }};
+    for (const way& w : ways) {
+        if (w.chosen(options_)) return w.make(m);
     }
-    return std::make_unique<kept_values>(options_, room_->budget, room_->temp_dir, input_bytes);
+    throw std::logic_error("no way of computing chosen");
 }
 
 }  // namespace stddev

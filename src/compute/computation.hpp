@@ -1,7 +1,8 @@
-// One way of computing the result from the values read, whichever the
-// options choose: batch mode feeds one computation every number of its
-// input, interactive mode a fresh one for each line, and both print what
-// result() gives.
+// One way of computing the result from what was read, whichever the
+// options choose: batch mode feeds one computation its whole input,
+// interactive mode a fresh one for each line, and both print what result()
+// gives. Each way is a class of computation.cpp and a row of its table of
+// ways, which computation_factory reads.
 #pragma once
 
 #include "base/run_options.hpp"
@@ -15,16 +16,27 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace stddev {
 
-// The too-few message, printed when a list has fewer than two values.
-inline constexpr const char* too_few_message = "At least 2 numbers are required to calculate the standard deviation.";
+struct exact_state;
+
+// What a computation takes in: numbers, or the partial lines of earlier
+// runs (--merge, partial_merge.hpp), whose exact states it adds.
+enum class input_kind { numbers, partial_lines };
 
 class computation {
 public:
     virtual ~computation() = default;
+
+    // What its input is: numbers, given by add() and read(), unless it says
+    // partial lines, whose states add_state() takes.
+    virtual input_kind takes() const { return input_kind::numbers; }
+
+    // Whether a session at a terminal may give it one line at a time, a
+    // fresh computation for each line; not one whose input or result is
+    // the state of a whole input (--merge, --partial).
+    virtual bool by_line() const { return true; }
 
     // Adds a block of values, the next ones in input order.
     virtual void add(values block) = 0;
@@ -34,14 +46,13 @@ public:
     using number_source = std::function<std::size_t(std::span<double> out)>;
 
     // Reads every number `next_numbers` gives, a block at a time, and adds
-    // them. A computation whose input is not numbers reads it its own way.
+    // them.
     virtual void read(const number_source& next_numbers);
 
-    // A computation whose input is not numbers at all (--merge's partial
-    // lines) reads a batch run's inputs itself: the FILE operands in order,
-    // or standard input when there are none, to the end; and gives true.
-    // The others give false, and are given numbers by add() and read().
-    virtual bool read_inputs(const std::vector<std::string>& files);
+    // Adds the values whose exact state is `state`, a partial line's. Only
+    // for a computation that takes partial lines: the others throw
+    // std::logic_error. The reader has checked that the count still fits.
+    virtual void add_state(const exact_state& state);
 
     // How many values were added so far.
     virtual std::uint64_t count() const = 0;
@@ -52,26 +63,23 @@ public:
     virtual result_line result() const = 0;
 };
 
-// A computation whose result is a standard deviation: for fewer than two
-// values it is too_few_message, and deviation() is asked only for more.
-class deviation_computation : public computation {
-public:
-    result_line result() const final;
-
-protected:
-    // The result for the values added, at least two of them.
-    virtual result_line deviation() const = 0;
+// What a computation that keeps its values is given: they are held in
+// memory up to the budget, past it in a temporary file in the directory.
+struct value_room {
+    std::uint64_t budget = 0;  // bytes
+    std::string temp_dir;
 };
 
 // Makes the computations `options` choose, each with no values yet: one
-// for a batch run, one for each line of a session. The default keeps its
-// values within a memory budget (--max-memory, or default_memory_budget of
-// the system's memory) and past it in a temporary file; the budget and the
-// file's directory are asked of the system for the first computation made
-// and serve every later one, so that a session asks once, not at each line.
+// for a batch run, one for each line of a session. Nothing here asks the
+// system: the room of kept values comes from `find_room`, called when the
+// first computation that keeps its values is made and serving every later
+// one (a session's lines), and never called when none is (--exact).
 class computation_factory {
 public:
-    explicit computation_factory(run_options options);
+    using room_finder = std::function<value_room()>;
+
+    computation_factory(run_options options, room_finder find_room);
 
     // A new computation: with the size in bytes of a batch run's input,
     // where known, so that room for its values is made up front; with none
@@ -79,14 +87,11 @@ public:
     std::unique_ptr<computation> make(std::optional<std::uint64_t> input_bytes = std::nullopt);
 
 private:
-    // What the default computation takes from the system.
-    struct value_room {
-        std::uint64_t budget;
-        std::string temp_dir;
-    };
+    const value_room& room();
 
     run_options options_;
-    std::optional<value_room> room_;  // found when the first default is made
+    room_finder find_room_;
+    std::optional<value_room> room_;  // found when the first is asked for
 };
 
 }  // namespace stddev

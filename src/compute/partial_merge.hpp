@@ -1,32 +1,43 @@
-// The merge of partial results (partial_line.hpp): the states of every
-// partial line of the inputs added exactly, as if their values had been
-// read by one process.
+// The merge of partial results (partial_line.hpp): the partial lines of
+// the inputs read and checked, their states handed on in order to be added
+// exactly, as if their values had been read by one process.
 #pragma once
 
-#include "input/block_source.hpp"
 #include "compute/exact_moments.hpp"
+#include "input/block_source.hpp"
 
-#include <string>
+#include <cstdint>
+#include <functional>
 #include <string_view>
-#include <vector>
+#include <utility>
 
 namespace stddev {
 
-// Adds to `into` the state of each line of `source`, in order. A line ends
-// at LF or CR LF, the last one also at the end of input; every line must be
-// a partial line (an empty one is not). Throws input_error "NAME:LINE:
-// REASON", NAME being `name` and LINE counted from 1, with
-// read_partial_line's refusal, "line too long for a partial result" past
-// partial_line_max bytes (no more of it is held), or "count of values
-// beyond 2^64 - 1" when the counts no longer fit; `into` then holds the
-// lines before it. Throws what `source` throws.
-void add_partial_lines(const tokens::block_source& source, std::string_view name, exact_moments& into);
+// Reads the partial lines of one input after another, and gives the state
+// of each, in order, to a sink: a merge's exact sums.
+class partial_line_reader {
+public:
+    using state_sink = std::function<void(const exact_state& state)>;
 
-// The same for each of the inputs `names` in turn ("-", or no name at all,
-// standard input), each read as text: a UTF-8 byte order mark skipped,
-// UTF-16 decoded (decoding_source.hpp). Each is named in messages as
-// operand_name names it. Every one is checked as platform::check_input
-// does before any is read.
-void add_partial_lines(const std::vector<std::string>& names, exact_moments& into);
+    explicit partial_line_reader(state_sink sink) : sink_(std::move(sink)) {}
+
+    // Reads every line of `text`, the input `name` (a FILE operand, "-" for
+    // standard input), to its end. A line ends at LF or CR LF, the last one
+    // also at the end of input; every line must be a partial line (an
+    // empty one is not). Throws data_error "NAME:LINE: REASON"
+    // (throw_data_error), LINE counted from 1 in each input, with
+    // read_partial_line's refusal, "line too long for a partial result"
+    // past partial_line_max bytes (no more of it is held), or "count of
+    // values beyond 2^64 - 1" when the counts of the states given, over
+    // every input read, no longer fit; the sink then has the lines before
+    // it. Throws what `text` or the sink throws.
+    void read(const tokens::block_source& text, std::string_view name);
+
+private:
+    void take(std::string_view line, std::string_view name, std::uint64_t number);
+
+    state_sink sink_;
+    std::uint64_t count_ = 0;  // of the values of the states given
+};
 
 }  // namespace stddev

@@ -12,6 +12,11 @@ namespace stddev {
 
 namespace ml = math_lib;
 
+// What a computation whose result is a standard deviation (the default,
+// --exact) prints for fewer than two values, where stddev and
+// exact_stddev would divide by zero.
+inline constexpr const char* too_few_message = "At least 2 numbers are required to calculate the standard deviation.";
+
 // The total of `data`: starting at 0.0, ml::sum of the total and each value
 // in list order. 0.0 for an empty list.
 ml::Number add(const value_chunks& data);

@@ -10,6 +10,7 @@
 
 #include "input/block_source.hpp"
 #include "numbers/long_numeral.hpp"
+#include "text/line_counter.hpp"
 #include "text/strict_errors.hpp"
 
 #include <cstddef>

@@ -4,9 +4,6 @@
 #include "text/quoting.hpp"
 #include "text/utf8.hpp"
 
-#include <algorithm>
-#include <cstring>
-
 namespace stddev {
 
 namespace {
@@ -28,24 +25,6 @@ std::string not_a_number_message(std::string_view token) { return shown_token(to
 
 void throw_data_error(std::string_view name, std::uint64_t line, std::string_view what) {
     throw data_error(operand_name(name) + ":" + std::to_string(line) + ": " + std::string(what));
-}
-
-void line_counter::count(std::string_view piece) {
-    if (piece.empty()) return;
-    const char* p = piece.data();
-    const char* const end = p + piece.size();
-    if (after_cr_ && *p == '\n') ++p;
-    while (p < end) {
-        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-        const char* stop = lf ? lf : end;
-        // The lone CRs before it; one just before the LF is its CRLF.
-        ended_ += static_cast<std::uint64_t>(std::count(p, stop, '\r'));
-        if (lf == nullptr) break;
-        if (lf > p && lf[-1] == '\r') --ended_;
-        ++ended_;
-        p = lf + 1;
-    }
-    after_cr_ = piece.back() == '\r';
 }
 
 }  // namespace stddev

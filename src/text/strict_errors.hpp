@@ -1,5 +1,8 @@
-// What --strict refuses, told in one form: "NAME:LINE: WHAT", the name as
-// every name is shown (quoting.hpp), lines counted from 1.
+// The one form of a message that refuses an input's content, "NAME:LINE:
+// WHAT", the name as every name is shown (quoting.hpp), lines counted from
+// 1: what --strict refuses, and a line of --merge that is not a partial
+// result. The lines are counted by their readers (line_counter.hpp, the
+// field reader, the merge).
 #pragma once
 
 #include <cstddef>
@@ -16,20 +19,8 @@ inline constexpr std::size_t shown_token_chars = 40;
 // shown_token_chars characters only, "..." after the quotes when cut.
 std::string not_a_number_message(std::string_view token);
 
-// Throws data_error "NAME:LINE: WHAT", `name` as operand_name shows it.
+// Throws data_error "NAME:LINE: WHAT", NAME being `name` (a FILE operand,
+// "-" for standard input) as operand_name shows it.
 [[noreturn]] void throw_data_error(std::string_view name, std::uint64_t line, std::string_view what);
-
-// Line ends counted over a text that comes in pieces: LF, CRLF and a lone
-// CR each end a line, also when a CRLF is cut between two pieces.
-class line_counter {
-public:
-    void count(std::string_view piece);
-    // The lines ended so far.
-    std::uint64_t ended() const { return ended_; }
-
-private:
-    std::uint64_t ended_ = 0;
-    bool after_cr_ = false;  // the last piece ended with a CR
-};
 
 }  // namespace stddev

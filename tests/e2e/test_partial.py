@@ -202,6 +202,19 @@ class PartialTest(harness.InTemporaryDirectory):
         self.assertTrue(run.stderr.startswith(b"stddev: cannot open %s: " % self.path("missing").encode()),
                         run.stderr)
 
+    def test_whole_input_at_a_terminal(self):
+        if config.no_pty:
+            self.skipTest("--no-pty")
+        # A partial line and a merge are of a whole input: at a terminal
+        # too, every line typed to the end, one line out, no prompt.
+        line = partial_model([1.0, 3.0, 5.0])
+        for args, typed, expected in ((["--exact", "--partial"], "1 3\n5\n", line),
+                                      (["--merge"], line + "\n", "2.000000"),
+                                      (["--merge", "--partial"], line + "\n", line)):
+            with self.subTest(args=args):
+                run = config.build.run_terminal([config.stddev] + args, typed + "\x04")
+                self.assertEqual(run.triple(), (0, nl(expected + "\n"), b""))
+
     def test_partial_needs_exact_or_merge(self):
         run = config.build.run_batch([config.stddev, "--partial"], "1 3\n")
         message = "stddev: option %s needs %s or %s\nTry %s for more information.\n" % (
