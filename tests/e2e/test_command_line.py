@@ -68,6 +68,17 @@ class CommandLineTest(harness.InTemporaryDirectory):
                     self.assertRegex(status, r"\b%s\b" % code)
                 self.assertTrue(all(len(line) <= 79 for line in lines), text)
 
+    def test_help_as_checked_in(self):
+        # Every byte of both helps, so that no word changes unseen: after a
+        # deliberate change, write the new text to tests/data/help/.
+        here = os.path.dirname(os.path.abspath(__file__))
+        for name in config.programs:
+            with self.subTest(program=name):
+                golden = os.path.join(here, "..", "data", "help",
+                                      name + (".windows" if config.windows else "") + ".txt")
+                with open(golden, encoding="ascii") as f:
+                    self.assertEqual(self.help_lines(name), f.read().splitlines())
+
     def test_other_names_of_help(self):
         # The forms of Windows: test_conventions.py.
         for name in config.programs:
