@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -92,6 +95,56 @@ TEST(BatchInput, ProgressCountsTheBytesOfMappedStandardInput) {
         }
         std::fclose(file);
     }
+    ASSERT_EQ(::dup2(saved, 0), 0);
+    ::close(saved);
+    std::remove(path.c_str());
+}
+#endif
+
+#ifdef __linux__
+// Whether `p` lies in a mapping of the file with inode `inode`, as the
+// system lists this process's mappings.
+bool in_mapping_of(ino_t inode, const char* p) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        std::istringstream fields(line);
+        std::string range, perms, offset, device;
+        unsigned long long node = 0;
+        if (!(fields >> range >> perms >> offset >> device >> node) || node != inode) continue;
+        const std::size_t dash = range.find('-');
+        const auto from = std::stoull(range.substr(0, dash), nullptr, 16);
+        const auto to = std::stoull(range.substr(dash + 1), nullptr, 16);
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        if (at >= from && at < to) return true;
+    }
+    return false;
+}
+
+// Mapped standard input in UTF-8 is scanned where it lies, no copy made:
+// the reader's window looks into the file's mapping.
+TEST(BatchInput, MappedUtf8StandardInputIsScannedInPlace) {
+    const std::string path = testing::TempDir() + "batch_input_in_place.txt";
+    std::ofstream(path, std::ios::binary) << "1 3\n5\n";
+    struct stat file_status {};
+    ASSERT_EQ(::stat(path.c_str(), &file_status), 0);
+    const int saved = ::dup(0);
+    ASSERT_GE(saved, 0);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(::dup2(::fileno(file), 0), 0);
+    {
+        stddev::batch_input input({});
+        int inputs = 0;
+        input.for_each_input([&](stddev::batch_input::one_input& one) {
+            ++inputs;
+            const stddev::tokens::window_view view = one.window->move_on(0);
+            EXPECT_EQ(std::string_view(view.data, view.size), "1 3\n5\n");
+            EXPECT_TRUE(in_mapping_of(file_status.st_ino, view.data));
+        });
+        EXPECT_EQ(inputs, 1);
+    }
+    std::fclose(file);
     ASSERT_EQ(::dup2(saved, 0), 0);
     ::close(saved);
     std::remove(path.c_str());
