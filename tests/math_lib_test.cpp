@@ -208,6 +208,11 @@ TEST(MathLibKinds, DivisionIsAlwaysReal) {
         // first: 2^54 + 2 becomes 2^54.
         {"(2^54+2) / 3 exact", [] { return ml::div(big(pow2(54) + 2), 3); }, Number(6004799503160662.0)},
         {"(2^54+2) / 3.0 converted", [] { return ml::div(big(pow2(54) + 2), 3.0); }, Number(6004799503160661.0)},
+        // An operand of 54 bits is no double: converted first, it would
+        // round twice.
+        {"(2^53+1) / 3 exact", [] { return ml::div(big(pow2(53) + 1), 3); }, Number(3002399751580331.0)},
+        {"(2^53+1)/3 / (2^53+1) is a third", [] { return ml::div(3002399751580331, big(pow2(53) + 1)); },
+         Number(1.0 / 3.0)},
         // A remainder far below the rounding bit still breaks the tie.
         {"tie + 1/3", [] { return ml::div(big(3 * (pow2(200) + pow2(147)) + 1), 3); },
          Number(from_bits(0x4C70000000000001))},
