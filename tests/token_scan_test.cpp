@@ -109,6 +109,35 @@ TEST(TokenScan, NoOtherLoopRuns) {
 #endif
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The processor's features as __builtin_cpu_supports reads them: the
+// compiler's runtime fills this once (libgcc and compiler-rt alike), its
+// first word a bit for each feature: AVX2 bit 10, BMI 16, BMI2 17.
+extern "C" {
+struct cpu_model_view {
+    unsigned vendor, type, subtype;
+    unsigned features[1];
+};
+extern cpu_model_view __cpu_model;
+}
+
+// A processor without AVX2, BMI or BMI2, as this one seems with that
+// feature's bit cleared, cannot run the AVX2 loop; SSE2 it still runs.
+TEST(TokenScan, NoAvx2LoopWhereAFeatureItNeedsIsMissing) {
+    __builtin_cpu_init();
+    if (!can_run(scan_loop::avx2)) GTEST_SKIP() << "this processor runs no AVX2 loop";
+    const unsigned saved = __cpu_model.features[0];
+    for (const int bit : {10, 16, 17}) {
+        __cpu_model.features[0] = saved & ~(1u << bit);
+        const bool avx2 = can_run(scan_loop::avx2);
+        const bool sse2 = can_run(scan_loop::sse2);
+        __cpu_model.features[0] = saved;
+        EXPECT_FALSE(avx2) << "feature bit " << bit << " cleared";
+        EXPECT_TRUE(sse2) << "feature bit " << bit << " cleared";
+    }
+}
+#endif
+
 // Every length of token at every place in a window and before the end of
 // the input: the vector loops must find the same tokens, stop where the
 // scalar loop stops, and give the same bits.
