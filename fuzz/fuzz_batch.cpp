@@ -16,6 +16,7 @@
 // overflows.
 #include "compute/computation.hpp"
 #include "input/decoding_source.hpp"
+#include "input/input_window.hpp"
 #include "input/line_reader.hpp"
 #include "reference.hpp"
 #include "compute/stddev.hpp"

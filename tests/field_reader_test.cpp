@@ -3,6 +3,7 @@
 #include "input/decoding_source.hpp"
 #include "base/program_error.hpp"
 #include "text/quoting.hpp"
+#include "input/input_window.hpp"
 #include "trickle_source.hpp"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "platform/mapped_stdin.hpp"
 #include "input/pooled_input.hpp"
 #include "input/decoding_source.hpp"
+#include "input/input_window.hpp"
 #include "numbers/token_reader.hpp"
 
 #include <cstdint>

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "base/run_options.hpp"
-#include "numbers/token_reader.hpp"
+#include "input/input_window.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +36,7 @@ namespace stddev::fields {
 // header and no value.
 class field_reader {
 public:
-    // The text of one input through `window` (token_reader.hpp); `input`
+    // The text of one input through `window` (input_window.hpp); `input`
     // names it in messages (a FILE operand, "-" for standard input).
     field_reader(std::unique_ptr<tokens::input_window> window, const field_choice& choice, bool strict,
                  std::string input);
