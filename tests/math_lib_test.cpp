@@ -235,6 +235,8 @@ TEST(MathLibKinds, PowerKinds) {
         {"0.0 ** 0", [] { return ml::power(0.0, 0); }, Number(1.0)},
         {"0 ** 0.0", [] { return ml::power(0, 0.0); }, Number(1.0)},
         {"0 ** -0.0 (not below zero)", [] { return ml::power(0, -0.0); }, Number(1.0)},
+        {"0.0 ** 0.0", [] { return ml::power(0.0, 0.0); }, Number(1.0)},
+        {"-0.0 ** -0.0 (not below zero)", [] { return ml::power(-0.0, -0.0); }, Number(1.0)},
         {"2 ** -1", [] { return ml::power(2, -1); }, Number(0.5)},
         {"-2 ** -3", [] { return ml::power(-2, -3); }, Number(-0.125)},
         {"-2 ** 3", [] { return ml::power(-2, 3); }, Number(-8)},
