@@ -9,19 +9,56 @@
 // delimiter is part of it. The quotes and the whitespace around the text
 // are taken off before the number grammar (number_grammar.hpp) reads it
 // whole. A line with no byte at all is no line of fields: it is skipped.
+//
+// Four units: field_scanner.hpp finds where fields and lines end (the
+// state of the scan is its scan_state), chosen_field.hpp says which field
+// is wanted and reads the header, field_value.hpp makes a field's bytes a
+// text and a number, and this one ties them and says what is an error.
+//
+// Advice for hackers: the traps. field_reader_test.cpp has cases of them,
+// and field_reader_reference_test.cpp checks the reader against one that
+// takes a character at a time, on random files through random blocks.
+// - A CRLF is one line end, also when its CR ends a chunk of 64 bytes or a
+//   window and its LF begins the next: the scanner remembers where that LF
+//   would be (lf_of_crlf_). The fast path leaves a CR at a chunk's end to
+//   the slow one.
+// - A quote at a chunk's or a window's edge: whether a second one follows
+//   is known only at the next byte (scan_state::quote_in_quotes, waiting at
+//   after_quote_).
+// - A doubled quote within quotes is one quote, and the field goes on.
+// - Line ends within quotes belong to the field, but they are lines: counted,
+//   so that --strict names the line a field begins on (quote_line_) and every
+//   later line right; a CRLF within quotes is one.
+// - Text after the closing quote is part of the field, up to the delimiter
+//   (scan_state::after_quotes); a quote there is a byte of it.
+// - Spaces and tabs before the opening quote leave the field quoted; any
+//   other byte makes the quote a byte of the field, also when that byte has
+//   already left the window (scan_state::cut_text). Spaces around the text
+//   are taken off, inside the quotes and out.
+// - A header that holds the name twice is an error, not a choice of the
+//   first (chosen_field.hpp); no line at all is no header and no value.
+// - A decimal comma: "1,5" is 1.5, and a text with a point is no number
+//   (field_value.hpp); a quoted "1,5" is one field whatever the delimiter.
+// - The empty line (no byte at all, not even a space) is no line of fields:
+//   no value, no error, and not the header; but it is a line in the count.
+// - The last line may have no line end: the end of the input ends it, and
+//   an unclosed quote runs to there (--strict refuses it).
+// - Byte order marks and UTF-16 are handled below this reader (the windows,
+//   decoding_source.hpp): it sees UTF-8 with no mark.
 #pragma once
 
 #include "base/run_options.hpp"
+#include "fields/chosen_field.hpp"
+#include "fields/field_scanner.hpp"
+#include "fields/field_value.hpp"
 #include "input/input_window.hpp"
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
-#include <string_view>
-#include <vector>
 
 namespace stddev::fields {
 
@@ -50,64 +87,17 @@ public:
     std::size_t next_numbers(std::span<double> out);
 
 private:
-    void refill();
-    void load_chunk();
-    std::size_t take_common(std::span<double> out, std::size_t n);
-    void skip_to_target(std::uint64_t& mask, std::size_t& field_no, std::size_t& field_begin) const;
-    void take(std::size_t i, std::span<double> out, std::size_t& n);
-    void end_field(std::size_t i, std::span<double> out, std::size_t& n);
-    void end_line(std::size_t i, std::span<double> out, std::size_t& n);
-    void start_field(std::size_t i);
-    bool opens_quotes(std::size_t i) const;
-    std::uint64_t field_line() const;
-    bool wanted() const;
-    std::string_view field_text(std::size_t i);
-    void convert(std::string_view text, std::span<double> out, std::size_t& n);
-    void take_header();
+    // Each gives the value of the field it ended, if any.
+    std::optional<double> take(std::size_t i);
+    std::optional<double> end_field(std::size_t i);
+    std::optional<double> end_line(std::size_t i);
 
-    static constexpr std::size_t every_field = SIZE_MAX;
-
-    // The choice.
-    char delimiter_;
-    bool decimal_comma_;
-    bool strict_;
-    std::string name_;  // the header's name to find, until found
-    std::string input_;
-    std::size_t target_;  // the field wanted, from 0, or every_field
-
-    // The text at hand: the window's view data_[0, end_).
-    std::unique_ptr<tokens::input_window> window_;
+    const bool strict_;
+    const std::string input_;
     std::function<void()> after_move_;
-    const char* data_ = "";
-    std::size_t end_ = 0;
-    bool eof_ = false;  // the view is the last
-
-    // The scan: the delimiters, quotes and line ends of 64 bytes at a time.
-    std::size_t chunk_ = 0;        // where the chunk of mask_ starts
-    std::uint64_t mask_ = 0;       // a bit for each of them not yet taken
-    std::uint64_t lf_mask_ = 0;    // of the LFs among them
-    std::uint64_t rare_mask_ = 0;  // of the quotes and CRs
-    std::size_t scanned_ = 0;      // where the next chunk starts
-    bool finished_ = false;        // the last line has been taken
-
-    // The field being read.
-    enum class quoting : unsigned char { none, open, closing };
-    std::size_t field_no_ = 0;     // from 0 in its line
-    std::size_t field_begin_ = 0;  // its first byte
-    bool quoted_ = false;          // it began with a quote
-    quoting quoting_ = quoting::none;
-    std::size_t after_quote_ = 0;   // past the last quote seen within quotes
-    bool dropped_ = false;          // bytes of it before field_begin_ have left the window
-    bool dropped_text_ = false;     // and one of them was no space or tab
-    std::string long_field_;        // those bytes, of a wanted field
-    std::size_t lf_of_crlf_ = 0;    // past the last CR: an LF there ends no line
-    std::uint64_t line_ = 1;        // the line at the scan
-    std::uint64_t quote_line_ = 1;  // the line a quoted field began on
-    bool first_line_ = true;        // no line of fields has ended yet
-    std::vector<std::string> header_;
-    std::string unquoted_;    // a quoted field's text
-    std::string comma_read_;  // a field with a decimal comma, read with a point
-    std::string scratch_;     // parse_number's
+    chosen_field chosen_;
+    field_scanner scanner_;
+    field_value value_;
 };
 
 }  // namespace stddev::fields
