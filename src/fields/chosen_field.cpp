@@ -10,11 +10,7 @@ chosen_field::chosen_field(const field_choice& choice)
       target_(choice.number == 0 ? every_field : choice.number - 1),
       phase_(name_.empty() ? phase::first_line : phase::header) {}
 
-void chosen_field::end_line(const std::string& input) {
-    if (phase_ != phase::header) {
-        phase_ = phase::later;
-        return;
-    }
+void chosen_field::take_header(const std::string& input) {
     std::vector<std::size_t> holding;
     for (std::size_t k = 0; k < header_.size(); ++k) {
         if (header_[k] == name_) holding.push_back(k);

@@ -41,9 +41,17 @@ public:
 
     // The line of fields has ended. After the header, the field that holds
     // the name is read; `input` names the input in the usage_error.
-    void end_line(const std::string& input);
+    void end_line(const std::string& input) {
+        if (phase_ == phase::header) {
+            take_header(input);
+        } else {
+            phase_ = phase::later;
+        }
+    }
 
 private:
+    void take_header(const std::string& input);
+
     enum class phase : unsigned char {
         header,      // the header's names are read
         first_line,  // no header to read: this line's words are no values, and no error

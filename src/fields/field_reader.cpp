@@ -19,15 +19,18 @@ std::size_t field_reader::next_numbers(std::span<double> out) {
     std::size_t n = 0;
     while (n < out.size()) {
         if (scanner_.in_chunk()) {
-            if (chosen_.past_first_line()) {
-                n += scanner_.take_common(out.subspan(n));
-            } else if (chosen_.in_first_line()) {
+            if (scanner_.in_plain_field() && !chosen_.in_header()) {
+                // The fast path; a line it passed ended the first line of
+                // fields, if that had not ended yet.
                 const std::uint64_t line = scanner_.line();
                 n += scanner_.take_common(out.subspan(n));
-                if (scanner_.line() != line) chosen_.end_line(input_);  // a line of fields has ended
+                if (chosen_.in_first_line() && scanner_.line() != line) chosen_.end_line(input_);
             }
             if (scanner_.in_chunk() && n < out.size()) {
-                if (const std::optional<double> v = take(scanner_.next_in_chunk())) out[n++] = *v;
+                const std::size_t i = scanner_.next_in_chunk();
+                const scan_event ended = scanner_.take(i);
+                if (ended == scan_event::nothing) continue;
+                if (const std::optional<double> v = end(ended, i)) out[n++] = *v;
             }
             continue;
         }
@@ -52,22 +55,16 @@ std::size_t field_reader::next_numbers(std::span<double> out) {
     return n;
 }
 
-// Takes the delimiter, quote or line end at i.
-std::optional<double> field_reader::take(std::size_t i) {
-    switch (scanner_.take(i)) {
-    case scan_event::field: {
+// The field or line that the delimiter or line end at i ended.
+std::optional<double> field_reader::end(scan_event ended, std::size_t i) {
+    if (ended == scan_event::field) {
         const std::optional<double> v = end_field(i);
         scanner_.next_field(i);
         return v;
     }
-    case scan_event::line: {
-        const std::optional<double> v = end_line(i);
-        scanner_.next_line(i);
-        return v;
-    }
-    case scan_event::nothing: break;
-    }
-    return std::nullopt;
+    const std::optional<double> v = end_line(i);
+    scanner_.next_line(i);
+    return v;
 }
 
 // The field that ends at i.

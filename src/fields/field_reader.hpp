@@ -88,7 +88,7 @@ public:
 
 private:
     // Each gives the value of the field it ended, if any.
-    std::optional<double> take(std::size_t i);
+    std::optional<double> end(scan_event ended, std::size_t i);
     std::optional<double> end_field(std::size_t i);
     std::optional<double> end_line(std::size_t i);
 

@@ -65,7 +65,7 @@ bool all_blank(const char* first, const char* last) { return std::all_of(first, 
 
 field_scanner::field_scanner(std::unique_ptr<tokens::input_window> window, char delimiter, bool plain,
                              std::size_t target)
-    : delimiter_(delimiter), plain_(plain), window_(std::move(window)), target_(target), lf_of_crlf_(no_offset) {}
+    : delimiter_(delimiter), plain_(plain), target_(target), window_(std::move(window)), lf_of_crlf_(no_offset) {}
 
 void field_scanner::load_chunk() {
     chunk_ = scanned_;
@@ -216,30 +216,6 @@ scan_event field_scanner::take(std::size_t i) {
         return scan_event::nothing;
     }
     return scan_event::line;
-}
-
-void field_scanner::next_field(std::size_t i) {
-    ++field_no_;
-    start_field(i + 1);
-}
-
-void field_scanner::next_line(std::size_t i) {
-    ++line_;
-    if (view_.data[i] == '\r') lf_of_crlf_ = i + 1;
-    field_no_ = 0;
-    start_field(i + 1);
-}
-
-void field_scanner::start_field(std::size_t i) {
-    field_begin_ = i;
-    state_ = scan_state::field;
-    long_field_.clear();
-}
-
-std::string_view field_scanner::field_bytes(std::size_t i) {
-    std::string_view raw(view_.data + field_begin_, i - field_begin_);
-    if (!long_field_.empty()) raw = long_field_.append(raw);
-    return raw;
 }
 
 }  // namespace stddev::fields

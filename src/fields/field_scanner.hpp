@@ -18,17 +18,27 @@
 
 namespace stddev::fields {
 
-// Where the scan is, one state for all: within which kind of field, or past
-// the last line.
+// Where the scan is, one state for all: in which kind of field, or past
+// the last line. A line's first field starts in `field`; each delimiter or
+// line end outside quotes starts the next there.
 enum class scan_state : unsigned char {
-    field,            // a field with no quote, all of it in the window: the fast path's
-    cut_field,        // one that began before the window, only spaces or tabs of it left: a quote may still open it
-    cut_text,         // one whose bytes that left the window hold text: a quote is a byte of it
-    quoted,           // within the quotes of a field
-    quote_in_quotes,  // just past a quote within them: a second quote straight after stands for one, else it closed
-                      // them
-    after_quotes,     // past the closing quote: what follows, to the delimiter, is the field's
-    ended,            // the last line has been taken
+    // In a field with no quote, all of it in the window: the fast path's.
+    field,
+    // In one that began before the window, only spaces or tabs of it gone:
+    // a quote may still open it.
+    cut_field,
+    // In one whose bytes gone from the window hold text: a quote is a byte
+    // of it.
+    cut_text,
+    // Within the quotes of a field.
+    quoted,
+    // Just past a quote within them: a second quote straight after stands
+    // for one; anything else closed them.
+    quote_in_quotes,
+    // Past the closing quote: what follows, to the delimiter, is the field's.
+    after_quotes,
+    // The last line has been taken.
+    ended,
 };
 
 // What the byte taken ended.
@@ -73,6 +83,8 @@ public:
     // of its CRLF is skipped to its LF. Gives how many values it put in
     // `out`.
     std::size_t take_common(std::span<double> out);
+    // Whether take_common() may take any: in scan_state::field.
+    bool in_plain_field() const { return state_ == scan_state::field; }
 
     // The field of every line that the fast path takes from now on.
     void aim_at(std::size_t target) { target_ = target; }
@@ -81,8 +93,16 @@ public:
     // what it ended. The field or line that ended is still at hand, until
     // next_field() or next_line().
     scan_event take(std::size_t i);
-    void next_field(std::size_t i);
-    void next_line(std::size_t i);
+    void next_field(std::size_t i) {
+        ++field_no_;
+        start_field(i + 1);
+    }
+    void next_line(std::size_t i) {
+        ++line_;
+        if (view_.data[i] == '\r') lf_of_crlf_ = i + 1;
+        field_no_ = 0;
+        start_field(i + 1);
+    }
 
     // At the end of the input: whether a quote left open, and then past
     // the last line.
@@ -99,7 +119,11 @@ public:
         return state_ == scan_state::quoted || state_ == scan_state::quote_in_quotes ||
                state_ == scan_state::after_quotes;
     }
-    std::string_view field_bytes(std::size_t i);
+    std::string_view field_bytes(std::size_t i) {
+        std::string_view raw(view_.data + field_begin_, i - field_begin_);
+        if (!long_field_.empty()) raw = long_field_.append(raw);
+        return raw;
+    }
 
     // The line at the scan, from 1; whether the line ending at i holds no
     // byte at all (no line of fields).
@@ -107,17 +131,20 @@ public:
     bool empty_line(std::size_t i) const { return field_no_ == 0 && i == field_begin_ && state_ == scan_state::field; }
 
 private:
-    void start_field(std::size_t i);
+    void start_field(std::size_t i) {
+        field_begin_ = i;
+        state_ = scan_state::field;
+        long_field_.clear();
+    }
     void skip_to_target(std::uint64_t& mask, std::size_t& field_no, std::size_t& field_begin) const;
 
     const char delimiter_;
     const bool plain_;
+    std::size_t target_;  // the fast path's
 
     // The text at hand: the window's view.
     std::unique_ptr<tokens::input_window> window_;
     tokens::window_view view_{"", 0, false};
-
-    std::size_t target_;
 
     // The delimiters, quotes and line ends of one chunk, a bit each.
     std::size_t chunk_ = 0;        // where the chunk of mask_ starts
