@@ -34,7 +34,6 @@ public:
 
     bool in_header() const { return phase_ == phase::header; }
     bool in_first_line() const { return phase_ == phase::first_line; }
-    bool past_first_line() const { return phase_ == phase::later; }
 
     // A field of the header, spaces and quotes off.
     void add_name(std::string_view name) { header_.emplace_back(name); }
