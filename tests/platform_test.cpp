@@ -258,9 +258,14 @@ TEST(StdinReady, APollTheSystemRefusesIsAReadError) {
             if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) std::_Exit(3);
             limit.rlim_cur = 0;
             if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) std::_Exit(4);
+            const rlimit saved = limit;
             try {
                 (void)platform::stdin_ready();
             } catch (const stddev::io_error& e) {
+                // Descriptors back first: the sanitizers' runtime needs some
+                // to check the exception's type.
+                limit.rlim_cur = saved.rlim_max;
+                ::setrlimit(RLIMIT_NOFILE, &limit);
                 write_text(e.what());
                 std::_Exit(1);
             }
