@@ -1,4 +1,5 @@
 #include "app/batch_input.hpp"
+#include "input/pooled_input.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,28 @@
 #endif
 
 namespace {
+
+// The FILE operands read as one text, however small the reads: a byte at a
+// time gives every byte, a line end between two inputs, each decoded.
+TEST(PooledInput, ReadsEveryByteAtAnyReadSize) {
+    const std::string a = testing::TempDir() + "pooled_a.txt", b = testing::TempDir() + "pooled_b.txt";
+    std::ofstream(a, std::ios::binary) << std::string(
+        "\xff\xfe"
+        "1\0 \0"
+        "2\0",
+        8);
+    std::ofstream(b, std::ios::binary) << "3 4";
+    for (std::size_t cap : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{4096}}) {
+        SCOPED_TRACE(cap);
+        stddev::pooled_input in({a, b});
+        std::string text;
+        std::vector<char> buf(cap);
+        while (std::size_t n = in.read(buf.data(), cap)) text.append(buf.data(), n);
+        EXPECT_EQ(text, "1 2\n3 4");
+    }
+    std::remove(a.c_str());
+    std::remove(b.c_str());
+}
 
 // The progress of a batch run counts the bytes of its inputs as they lie
 // in them, so that it ends at their total whatever decoding they need.
