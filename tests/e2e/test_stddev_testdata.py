@@ -358,9 +358,12 @@ class KilledWhileWritingTest(harness.InTemporaryDirectory):
         # hidden name of data2.txt has grown, and run again in the rare case
         # that it had already finished by then.
         # The status: that of the signal, where Wine passes it on; taskkill's
-        # and Ctrl+C's (SIGINT) are Wine's choice, 0 in Wine 8.
+        # and Ctrl+C's (SIGINT) are Wine's choice, 0 in Wine 8. SIGHUP is
+        # not among them: Wine 8 lets the run go on to its end at times
+        # (seen once in CI), which tells nothing of the program; the
+        # Linux build's tests have it.
         for how, status in [("taskkill", None), (signal.SIGKILL, -signal.SIGKILL), (signal.SIGTERM, -signal.SIGTERM),
-                            (signal.SIGINT, None), (signal.SIGHUP, -signal.SIGHUP)]:
+                            (signal.SIGINT, None)]:
             with self.subTest(how=str(how)):
                 for _ in range(5):
                     if self.killed_under_wine(how, status):
