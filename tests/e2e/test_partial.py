@@ -205,6 +205,10 @@ class PartialTest(harness.InTemporaryDirectory):
     def test_whole_input_at_a_terminal(self):
         if config.no_pty:
             self.skipTest("--no-pty")
+        if config.windows:
+            # Wine's console keeps Ctrl-Z for its line editor: the end of
+            # input that these runs wait for cannot be typed there.
+            self.skipTest("no end of input can be typed at Wine's console")
         # A partial line and a merge are of a whole input: at a terminal
         # too, every line typed to the end, one line out, no prompt.
         line = partial_model([1.0, 3.0, 5.0])
