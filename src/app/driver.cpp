@@ -186,7 +186,7 @@ void run(const run_options& options) {
     computation_factory computations(options, [&options] { return room_of_system(options); });
     // Fields are read as rows to the end of input, at a terminal too; so is
     // what a computation that is not by line takes.
-    if (options.files.empty() && !options.fields && platform::stdin_is_terminal() && computations.make()->by_line()) {
+    if (options.files.empty() && !options.fields && platform::stdin_is_terminal() && computations.by_line()) {
         run_interactive(options, computations);
     } else {
         run_batch(options, computations);

@@ -100,7 +100,6 @@ class exact_summing : public Base {
 public:
     explicit exact_summing(bool merge) : merge_(merge) {}
     input_kind takes() const override { return merge_ ? input_kind::partial_lines : input_kind::numbers; }
-    bool by_line() const override { return !merge_; }
     void add(values block) override { moments_.add(block); }
     void add_state(const exact_state& state) override { moments_.add(state); }
     std::uint64_t count() const override { return moments_.count(); }
@@ -125,11 +124,10 @@ private:
 };
 
 // With --partial: the same sums, printed as their partial line whatever
-// their count; the state of a whole input, so never a line at a time.
+// their count.
 class partial_sums final : public exact_summing<computation> {
 public:
     using exact_summing::exact_summing;
-    bool by_line() const override { return false; }
     result_line result() const override { return {partial_line(moments_.state()), std::nullopt}; }
 };
 
@@ -140,22 +138,24 @@ struct making {
     std::function<const value_room&()> room;  // asked only by those that keep values
 };
 
-// A way of computing: whether the options choose it, and how it is made.
+// A way of computing: whether the options choose it, whether a session
+// may give it one line at a time, and how it is made.
 struct way {
     bool (*chosen)(const run_options& options);
+    bool (*by_line)(const run_options& options);
     std::unique_ptr<computation> (*make)(const making& m);
 };
 
 // The ways, the first one chosen made: a new way is a class above and a
 // row here, before the default.
 constexpr way ways[] = {
-    {[](const run_options& o) { return o.partial; },
+    {[](const run_options& o) { return o.partial; }, [](const run_options&) { return false; },
      [](const making& m) -> std::unique_ptr<computation> { return std::make_unique<partial_sums>(m.options.merge); }},
-    {[](const run_options& o) { return o.exact || o.merge; },
+    {[](const run_options& o) { return o.exact || o.merge; }, [](const run_options& o) { return !o.merge; },
      [](const making& m) -> std::unique_ptr<computation> {
          return std::make_unique<exact_sums>(m.options.merge, m.options.digits);
      }},
-    {[](const run_options&) { return true; },
+    {[](const run_options&) { return true; }, [](const run_options&) { return true; },
      [](const making& m) -> std::unique_ptr<computation> {
          return std::make_unique<kept_values>(m.options, m.room(), m.input_bytes);
      }},
@@ -171,12 +171,22 @@ const value_room& computation_factory::room() {
     return *room_;
 }
 
-std::unique_ptr<computation> computation_factory::make(std::optional<std::uint64_t> input_bytes) {
-    const making m{options_, input_bytes, [this]() -> const value_room& { return room(); }};
+namespace {
+
+const way& chosen_way(const run_options& options) {
     for (const way& w : ways) {
-        if (w.chosen(options_)) return w.make(m);
+        if (w.chosen(options)) return w;
     }
     throw std::logic_error("no way of computing chosen");
 }
+
+}  // namespace
+
+std::unique_ptr<computation> computation_factory::make(std::optional<std::uint64_t> input_bytes) {
+    const making m{options_, input_bytes, [this]() -> const value_room& { return room(); }};
+    return chosen_way(options_).make(m);
+}
+
+bool computation_factory::by_line() const { return chosen_way(options_).by_line(options_); }
 
 }  // namespace stddev

@@ -33,11 +33,6 @@ public:
     // partial lines, whose states add_state() takes.
     virtual input_kind takes() const { return input_kind::numbers; }
 
-    // Whether a session at a terminal may give it one line at a time, a
-    // fresh computation for each line; not one whose input or result is
-    // the state of a whole input (--merge, --partial).
-    virtual bool by_line() const { return true; }
-
     // Adds a block of values, the next ones in input order.
     virtual void add(values block) = 0;
 
@@ -85,6 +80,12 @@ public:
     // where known, so that room for its values is made up front; with none
     // for a line of a session.
     std::unique_ptr<computation> make(std::optional<std::uint64_t> input_bytes = std::nullopt);
+
+    // Whether a session at a terminal may give the computations it makes
+    // one line at a time, a fresh one for each line; not those whose input
+    // or result is the state of a whole input (--merge, --partial). Makes
+    // nothing and asks nothing.
+    bool by_line() const;
 
 private:
     const value_room& room();
